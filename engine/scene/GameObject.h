@@ -1,0 +1,223 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Messages.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+/// A scene object: a name, a tag, a layer, an active flag, a transform and the
+/// components attached to it. Owned by the runtime; made with Create or
+/// Instantiate, ended with Destroy.
+class GameObject final : public Object {
+public:
+    /// A new, active, empty object at the origin of the active scene.
+    static GameObject* Create(std::string name = "GameObject");
+
+    ~GameObject() override;
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    /// 0..31.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Runs Awake (first time), OnEnable and OnDisable across the subtree as its
+    /// effective state changes; deactivation stops the subtree's routines.
+    void SetActive(bool value);
+
+    /// Adds a component; its Awake and OnEnable run at once when the object is
+    /// active. Adding a Transform subclass replaces the transform, keeping pose and
+    /// hierarchy.
+    template <class T>
+    T* AddComponent();
+    /// Adds a component made elsewhere (reflection, copies). Takes ownership.
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    /// This object first, then its children depth-first; inactive objects are
+    /// skipped unless asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// This object first, then its parents.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+
+    /// Every component, the transform first, in the order they were added.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Calls the named method on every behaviour of this object that answers it;
+    /// nothing happens when none does, or when the object is inactive.
+    void SendMessage(const std::string& method, const MessageArg& arg = {}) const;
+    /// The same on this object and then every parent.
+    void SendMessageUpwards(const std::string& method, const MessageArg& arg = {}) const;
+    /// The same on this object and every active child below it.
+    void BroadcastMessage(const std::string& method, const MessageArg& arg = {}) const;
+
+    // ---- scene-wide look-ups (active objects of every open scene, creation order) ----
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static GameObject* FindGameObjectWithTag(std::string_view tag) { return FindWithTag(tag); }
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+private:
+    friend class Runtime;
+    friend class Component;
+    friend class Transform;
+    explicit GameObject(std::string name);
+
+    void AttachTransform(std::unique_ptr<Transform> t);
+    Component* Attach(std::unique_ptr<Component> c);
+    void RefreshActiveInHierarchy(bool parentActive);
+
+    template <class T>
+    static void CollectInChildren(const GameObject* go, bool includeInactive, std::vector<T*>& out,
+                                  bool firstOnly);
+
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    size_t slot_ = 0;  // index in the runtime's object list
+};
+
+// ---- templates ---------------------------------------------------------------------
+
+template <class T>
+T* GameObject::AddComponent() {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent takes component types");
+    if constexpr (std::is_base_of_v<Transform, T>) {
+        auto t = std::make_unique<T>();
+        T* raw = t.get();
+        AttachTransform(std::move(t));
+        return raw;
+    } else {
+        return static_cast<T*>(Attach(std::make_unique<T>()));
+    }
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(const GameObject* go, bool includeInactive, std::vector<T*>& out,
+                                   bool firstOnly) {
+    if (!includeInactive && !go->activeInHierarchy_) return;
+    for (const auto& c : go->components_) {
+        if (c->destroyed_) continue;
+        if (auto t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* child : go->transform_->children()) {
+        CollectInChildren(child->gameObject(), includeInactive, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(this, includeInactive, out, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(this, includeInactive, out, false);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent(bool includeInactive) const {
+    for (Transform* t = transform_; t; t = t->parent()) {
+        GameObject* go = t->gameObject();
+        if (!includeInactive && !go->activeInHierarchy_) continue;
+        if (T* found = go->GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInParent(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Transform* t = transform_; t; t = t->parent()) {
+        GameObject* go = t->gameObject();
+        if (!includeInactive && !go->activeInHierarchy_) continue;
+        for (T* c : go->GetComponents<T>())
+            out.push_back(c);
+    }
+    return out;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return gameObject_->GetComponentInParent<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/scene/Object.h"
+
+#include "engine/base/Debug.h"
+#include "engine/scene/Runtime.h"
+
+namespace engine {
+namespace {
+int nextInstanceId = 1;
+}
+
+Object::Object() : instanceId_(nextInstanceId++), life_(std::make_shared<ObjectLife>()) {}
+
+Object::~Object() {
+    life_->alive = false;
+}
+
+void Object::Destroy(Object* target, float delay) {
+    if (!target || !target->alive()) return;
+    Runtime::Get().ScheduleDestroy(target, delay);
+}
+
+void Object::DestroyImmediate(Object* target) {
+    if (!target || !target->alive()) return;
+    Runtime::Get().DestroyNow(target);
+}
+
+void Object::DontDestroyOnLoad(Object* target) {
+    if (!target || !target->alive()) return;
+    GameObject* go = dynamic_cast<GameObject*>(target);
+    if (auto c = dynamic_cast<Component*>(target)) go = c->gameObject();
+    if (!go) return;
+    if (go->transform()->parent()) {
+        Debug::LogWarning("DontDestroyOnLoad only works for root objects: " + go->name());
+        return;
+    }
+    Runtime& rt = Runtime::Get();
+    rt.MoveGameObjectToScene(go, rt.dontDestroyOnLoadScene());
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+# Sourced by test.sh and play.sh: installs the Debian packages the build needs
+# when any is missing.
+ROLVEX_PACKAGES=(
+  g++ cmake ninja-build pkg-config clang-format
+  libglm-dev libbullet-dev librecast-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+rolvex_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "${ROLVEX_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

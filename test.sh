@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs every test and the static checks.
+#   ./test.sh            sanitizer build (address + undefined behaviour)
+#   ./test.sh --preset debug|release|asan
+#   ./test.sh --bench    also builds and runs the benchmarks (release)
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+
+preset=asan
+bench=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --preset) preset="$2"; shift 2 ;;
+    --bench) bench=1; shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+rolvex_install_deps
+jobs=$(nproc)
+
+bash scripts/checks.sh
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --preset "$preset" -j "$jobs" --output-on-failure
+
+if [ "$bench" -eq 1 ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$jobs"
+  for b in build/release/bench/*_bench; do
+    [ -x "$b" ] && "$b" --benchmark_min_time=0.2
+  done
+fi
