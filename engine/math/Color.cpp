@@ -85,6 +85,7 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
     Color out{v, v, v, 1.0f};
     if (s > 0.0f) {
         float hue = (h - std::floor(h)) * 6.0f;
+        if (!std::isfinite(hue)) hue = 0.0f;  // an infinite hue has no direction: call it red
         int sector = static_cast<int>(std::floor(hue)) % 6;
         float f = hue - std::floor(hue);
         float p = v * (1.0f - s);

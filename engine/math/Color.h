@@ -62,8 +62,8 @@ struct Color {
     }
     /// Hue, saturation and value, each 0..1 (hue 0 is red). Alpha is ignored.
     static void RGBToHSV(const Color& rgb, float& h, float& s, float& v);
-    /// Opaque colour from hue (wrapped into 0..1), saturation and value. Without hdr the
-    /// channels are clamped to 0..1.
+    /// Opaque colour from hue (wrapped into 0..1; a non-finite hue reads as 0), saturation and
+    /// value. Without hdr the channels are clamped to 0..1.
     static Color HSVToRGB(float h, float s, float v, bool hdr = true);
 
     glm::vec4 ToGlm() const { return {r, g, b, a}; }

@@ -25,31 +25,44 @@ Quaternion FromBasis(const Vector3& right, const Vector3& up, const Vector3& for
 }  // namespace
 
 Vector3 Quaternion::eulerAngles() const {
-    Quaternion q = Normalize(*this);
+    // In double: near the poles y and z come from matrix entries as small as cos(x), where float
+    // rounding alone would put a reading-and-writing-back loop off by a fifth of a degree.
+    double x = this->x;
+    double y = this->y;
+    double z = this->z;
+    double w = this->w;
+    double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length < 1e-6) return Vector3::zero;  // not a rotation; read it as none
+    x /= length;
+    y /= length;
+    z /= length;
+    w /= length;
     // Entries of the rotation matrix R = Ry * Rx * Rz (row, column).
-    float r02 = 2.0f * (q.x * q.z + q.w * q.y);
-    float r10 = 2.0f * (q.x * q.y + q.w * q.z);
-    float r11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    float r12 = 2.0f * (q.y * q.z - q.w * q.x);
-    float r20 = 2.0f * (q.x * q.z - q.w * q.y);
-    float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+    double r02 = 2.0 * (x * z + w * y);
+    double r10 = 2.0 * (x * y + w * z);
+    double r11 = 1.0 - 2.0 * (x * x + z * z);
+    double r12 = 2.0 * (y * z - w * x);
+    double r20 = 2.0 * (x * z - w * y);
+    double r00 = 1.0 - 2.0 * (y * y + z * z);
+    double r22 = 1.0 - 2.0 * (x * x + y * y);
 
     // R12 = -sin(x); the cosine from the other entries keeps x precise near the poles.
-    float cosX = std::sqrt(r10 * r10 + r11 * r11);
-    float ex = std::atan2(-r12, cosX);
-    float ey;
-    float ez;
-    if (cosX > 1e-4f) {
+    double cosX = std::sqrt(r10 * r10 + r11 * r11);
+    double ex = std::atan2(-r12, cosX);
+    double ey;
+    double ez;
+    if (cosX > 1e-6) {
         ey = std::atan2(r02, r22);
         ez = std::atan2(r10, r11);
     } else {
         // Looking straight up or down: y and z turn about the same axis, so z takes none of it.
         ey = std::atan2(-r20, r00);
-        ez = 0.0f;
+        ez = 0.0;
     }
-    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg),
-            WrapDegrees(ez * Mathf::Rad2Deg)};
+    constexpr double kDegrees = 57.295779513082320876798;
+    return {WrapDegrees(static_cast<float>(ex * kDegrees)),
+            WrapDegrees(static_cast<float>(ey * kDegrees)),
+            WrapDegrees(static_cast<float>(ez * kDegrees))};
 }
 
 void Quaternion::ToAngleAxis(float& angleDegrees, Vector3& axis) const {

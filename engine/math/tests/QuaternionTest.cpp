@@ -52,6 +52,18 @@ TEST(QuaternionTest, EulerAnglesRoundTripIncludingThePoles) {
             EXPECT_TRUE(Near(back, angle, 0.02f));
         }
     }
+    // Just off a pole y and z are read from tiny matrix entries; writing the angles back must
+    // still give the same rotation, or code that adjusts eulerAngles every frame drifts.
+    const Vector3 nearPoles[] = {
+        {270.006f, -283.3f, -298.6f}, {89.995f, 40, 75}, {90.02f, 10, 200}};
+    for (const Vector3& angle : nearPoles) {
+        SCOPED_TRACE(testing::Message() << angle.x << ", " << angle.y << ", " << angle.z);
+        Quaternion q = Quaternion::Euler(angle);
+        Quaternion back = Quaternion::Euler(q.eulerAngles());
+        for (const Vector3& axis : {Vector3::right, Vector3::up, Vector3::forward}) {
+            EXPECT_TRUE(Near(back * axis, q * axis, 1e-5f));
+        }
+    }
     // At a pole the whole turn goes into y.
     EXPECT_TRUE(Near(Quaternion::Euler(90, 30, 0).eulerAngles(), {90, 30, 0}, 0.05f));
     EXPECT_TRUE(Near(Quaternion::Euler(-90, 0, 0).eulerAngles(), {270, 0, 0}, 0.05f));
