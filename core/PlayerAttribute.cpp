@@ -1,0 +1,33 @@
+#include "core/PlayerAttribute.h"
+
+#include "core/Level.h"
+#include "engine/math/Mathf.h"
+
+using namespace engine;
+
+namespace {
+// Single precision, left to right: percent × points, then × base.
+int PercentOf(float percentPerPoint, int points, int base) {
+    const float perPoints = percentPerPoint * static_cast<float>(points);
+    return Mathf::RoundToInt(perPoints * static_cast<float>(base));
+}
+}  // namespace
+
+int PlayerAttribute::PointsSpendable() const {
+    int spent = 0;
+    for (const PlayerAttribute* a : gameObject()->GetComponents<PlayerAttribute>())
+        spent += a->value;
+    return (level ? level->current : 1) - spent;
+}
+
+int Strength::GetHealthBonus(int baseHealth) {
+    return PercentOf(healthBonusPercentPerPoint, value, baseHealth);
+}
+
+int Intelligence::GetManaBonus(int baseMana) {
+    return PercentOf(manaBonusPercentPerPoint, value, baseMana);
+}
+
+int Dexterity::GetDexterityBonus(int baseEndurance) {
+    return PercentOf(staminaBonusPercentPerPoint, value, baseEndurance);
+}
