@@ -49,6 +49,7 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class Instantiation;
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool destroyed_ = false;  // OnDestroy ran or the component is on its way out

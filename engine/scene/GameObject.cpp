@@ -31,6 +31,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    if (template_) return;  // never active in a hierarchy, so nothing else changes
     Transform* p = transform_->parent();
     const bool was = activeInHierarchy_;
     RefreshActiveInHierarchy(p ? p->gameObject()->activeInHierarchy_ : true);
@@ -38,7 +39,7 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
-    activeInHierarchy_ = parentActive && activeSelf_;
+    activeInHierarchy_ = !template_ && parentActive && activeSelf_;
     for (Transform* child : transform_->children()) {
         child->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
     }
@@ -86,6 +87,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    if (template_) return raw;  // a template's behaviours never run
     Runtime& rt = Runtime::Get();
     if (auto b = dynamic_cast<MonoBehaviour*>(raw)) rt.RegisterBehaviour(b);
     if (!rt.creatingSilently()) rt.OnComponentAdded(raw);

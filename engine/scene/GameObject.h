@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace engine {
 
 class Scene;
 
+/// The shapes GameObject::CreatePrimitive makes.
+enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
+
 /// A scene object: a name, a tag, a layer, an active flag, a transform and the
 /// components attached to it. Owned by the runtime; made with Create or
 /// Instantiate, ended with Destroy.
@@ -22,11 +26,21 @@ class GameObject final : public Object {
 public:
     /// A new, active, empty object at the origin of the active scene.
     static GameObject* Create(std::string name = "GameObject");
+    /// A new object named after the shape ("Cube", "Capsule", ...), given its mesh and
+    /// collider by the builders the render and physics areas add for that shape.
+    static GameObject* CreatePrimitive(PrimitiveType type);
+    /// Adds a step to the making of a primitive; builders run in the order added.
+    static void AddPrimitiveBuilder(PrimitiveType type, std::function<void(GameObject&)> builder);
 
     ~GameObject() override;
 
     Transform* transform() const { return transform_; }
+    /// Null for a template's objects.
     Scene* scene() const { return scene_; }
+    /// Part of a template (a loaded object tree that Instantiate copies): in no scene,
+    /// never active in the hierarchy, never updated, and not destroyable; owned by
+    /// its template's root, which its loader owns.
+    bool isTemplate() const { return template_; }
 
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -91,6 +105,7 @@ private:
     friend class Runtime;
     friend class Component;
     friend class Transform;
+    friend class Instantiation;
     explicit GameObject(std::string name);
 
     void AttachTransform(std::unique_ptr<Transform> t);
@@ -109,7 +124,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    bool template_ = false;
     size_t slot_ = 0;  // index in the runtime's object list
+    // A template's root owns the rest of its tree; nothing else uses this.
+    std::vector<std::unique_ptr<GameObject>> templateParts_;
 };
 
 // ---- templates ---------------------------------------------------------------------

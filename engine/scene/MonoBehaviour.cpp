@@ -17,10 +17,12 @@ void MonoBehaviour::StopAllCoroutines() {
 }
 
 void MonoBehaviour::Invoke(const std::string& method, float delay) {
+    if (gameObject()->isTemplate()) return;  // a template's behaviours never run
     Runtime::Get().AddInvoke(this, method, delay, -1.0f);
 }
 
 void MonoBehaviour::InvokeRepeating(const std::string& method, float delay, float repeatRate) {
+    if (gameObject()->isTemplate()) return;
     if (repeatRate <= 0) {
         Debug::LogError("InvokeRepeating of " + method + " needs a repeat rate above 0");
         return;

@@ -6,7 +6,17 @@
 namespace engine {
 namespace {
 int nextInstanceId = 1;
+
+// Templates belong to their loader; destroying one would pull objects out from under it.
+bool RefusedAsTemplatePart(const Object* target) {
+    const GameObject* go = dynamic_cast<const GameObject*>(target);
+    if (auto c = dynamic_cast<const Component*>(target)) go = c->gameObject();
+    if (!go || !go->isTemplate()) return false;
+    Debug::LogError("Destroying a template is not permitted (" + target->name() +
+                    "); destroy an instance of it instead");
+    return true;
 }
+}  // namespace
 
 Object::Object() : instanceId_(nextInstanceId++), life_(std::make_shared<ObjectLife>()) {}
 
@@ -15,12 +25,12 @@ Object::~Object() {
 }
 
 void Object::Destroy(Object* target, float delay) {
-    if (!target || !target->alive()) return;
+    if (!target || !target->alive() || RefusedAsTemplatePart(target)) return;
     Runtime::Get().ScheduleDestroy(target, delay);
 }
 
 void Object::DestroyImmediate(Object* target) {
-    if (!target || !target->alive()) return;
+    if (!target || !target->alive() || RefusedAsTemplatePart(target)) return;
     Runtime::Get().DestroyNow(target);
 }
 
@@ -28,7 +38,7 @@ void Object::DontDestroyOnLoad(Object* target) {
     if (!target || !target->alive()) return;
     GameObject* go = dynamic_cast<GameObject*>(target);
     if (auto c = dynamic_cast<Component*>(target)) go = c->gameObject();
-    if (!go) return;
+    if (!go || go->isTemplate()) return;
     if (go->transform()->parent()) {
         Debug::LogWarning("DontDestroyOnLoad only works for root objects: " + go->name());
         return;

@@ -6,9 +6,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
 namespace engine {
 
 class Object;
+class Component;
+class GameObject;
+class Transform;
+template <class T>
+class Ref;
 
 /// Shared between an object and every handle to it; cleared when the object is
 /// really destroyed, so handles read as null from then on.
@@ -84,10 +92,47 @@ public:
     /// Keeps a root scene object (and its tree) alive across scene loads.
     static void DontDestroyOnLoad(Object* target);
 
+    /// Copies a live object or a template with its whole tree: every component with
+    /// every registered field. References that point into the copied tree point at
+    /// the copy. The copy goes under `parent` (keeping its local pose, or its world
+    /// pose with `worldPositionStays`), else into the active scene; Awake and
+    /// OnEnable have run when it returns. Null (logged) for a null original.
+    static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                                   bool worldPositionStays = false);
+    /// The same, placed at a world position and rotation.
+    static GameObject* Instantiate(const GameObject* original, const Vector3& position,
+                                   const Quaternion& rotation, Transform* parent = nullptr);
+    /// Copies a component's object and returns the copy's counterpart component.
+    template <class T, class = std::enable_if_t<!std::is_same_v<T, GameObject>>>
+    static T* Instantiate(const T* original, Transform* parent = nullptr,
+                          bool worldPositionStays = false) {
+        return static_cast<T*>(
+            InstantiateComponent(original, nullptr, nullptr, parent, worldPositionStays));
+    }
+    template <class T, class = std::enable_if_t<!std::is_same_v<T, GameObject>>>
+    static T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation,
+                          Transform* parent = nullptr) {
+        return static_cast<T*>(InstantiateComponent(original, &position, &rotation, parent, true));
+    }
+    template <class T>
+    static T* Instantiate(const Ref<T>& original, Transform* parent = nullptr,
+                          bool worldPositionStays = false) {
+        return Instantiate(static_cast<const T*>(original.get()), parent, worldPositionStays);
+    }
+    template <class T>
+    static T* Instantiate(const Ref<T>& original, const Vector3& position,
+                          const Quaternion& rotation, Transform* parent = nullptr) {
+        return Instantiate(static_cast<const T*>(original.get()), position, rotation, parent);
+    }
+
 protected:
     /// Marks the object dead for every handle. Called by whoever owns it.
     void Kill() { life_->alive = false; }
     friend class Runtime;
+
+    static Component* InstantiateComponent(const Component* original, const Vector3* position,
+                                           const Quaternion* rotation, Transform* parent,
+                                           bool worldPositionStays);
 
 private:
     std::string name_;

@@ -186,6 +186,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Debug::LogError("Cannot parent " + name() + " under its own child");
         return;
     }
+    if (newParent && newParent->gameObject()->isTemplate() != gameObject()->isTemplate()) {
+        Debug::LogError("Cannot parent " + name() + " under " + newParent->name() +
+                        ": one is part of a template and the other is not");
+        return;
+    }
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
@@ -223,6 +228,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) {
+        if (!gameObject()->scene()) return 0;  // a template's root
         const auto roots = gameObject()->scene()->GetRootGameObjects();
         auto it = std::find(roots.begin(), roots.end(), gameObject());
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());

@@ -1,0 +1,216 @@
+#include "engine/data/PlayerPrefs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Debug.h"
+#include "engine/data/Application.h"
+#include "engine/io/File.h"
+#include "engine/io/Path.h"
+#include "engine/math/FloatText.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+    std::mutex mutex;
+    std::string path;  // empty: the default file
+    bool loaded = false;
+    bool dirty = false;
+    std::map<std::string, Value, std::less<>> values;
+
+    std::string File() const {
+        return path.empty() ? Path::Combine(Application::persistentDataPath(), "PlayerPrefs.json")
+                            : path;
+    }
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+void SetAside(const std::string& file, const std::string& why) {
+    // Keep the unreadable file for whoever wants to look at it; never write over it.
+    const std::string aside = file + ".corrupt";
+    std::string error;
+    const bool moved = File::Move(file, aside, true, &error);
+    Debug::LogError("Preferences file " + file + " is unreadable (" + why +
+                    "); starting with no preferences" +
+                    (moved ? "; the file was kept as " + aside : "; " + error));
+}
+
+void Load(Store& s) {
+    if (s.loaded) return;
+    s.loaded = true;
+    s.values.clear();
+    const std::string file = s.File();
+    if (!File::Exists(file)) return;
+    std::string error;
+    auto text = File::ReadAllText(file, &error);
+    if (!text) {
+        Debug::LogError("Preferences file " + file + " can't be read: " + error);
+        return;
+    }
+    json doc = json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("entries") ||
+        !doc["entries"].is_object()) {
+        SetAside(file, doc.is_discarded() ? "not valid JSON" : "no \"entries\" object");
+        return;
+    }
+    for (const auto& [key, entry] : doc["entries"].items()) {
+        if (entry.is_object() && entry.size() == 1) {
+            if (entry.contains("int") && entry["int"].is_number_integer()) {
+                const auto v = entry["int"].get<int64_t>();
+                if (v >= INT32_MIN && v <= INT32_MAX) {
+                    s.values[key] = static_cast<int>(v);
+                    continue;
+                }
+            } else if (entry.contains("float") && entry["float"].is_number()) {
+                s.values[key] = entry["float"].get<float>();
+                continue;
+            } else if (float f = 0; entry.contains("float") && entry["float"].is_string() &&
+                                    TextToFloat(entry["float"].get<std::string>(), f)) {
+                s.values[key] = f;  // NaN and the infinities, which JSON numbers can't hold
+                continue;
+            } else if (entry.contains("string") && entry["string"].is_string()) {
+                s.values[key] = entry["string"].get<std::string>();
+                continue;
+            }
+        }
+        Debug::LogError("Preferences file " + file + ": key '" + key +
+                        "' holds no int, float or string; dropped");
+        s.dirty = true;
+    }
+}
+
+template <class T>
+void Set(std::string_view key, T value) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Load(s);
+    s.values[std::string(key)] = Value(std::move(value));
+    s.dirty = true;
+}
+
+template <class T>
+T Get(std::string_view key, T fallback) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Load(s);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return fallback;
+}
+
+}  // namespace
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Set<int>(key, value);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Set<float>(key, value);
+}
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Set<std::string>(key, std::string(value));
+}
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+    return Get<int>(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+    return Get<float>(key, defaultValue);
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return Get<std::string>(key, std::string(defaultValue));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Load(s);
+    return s.values.contains(key);
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Load(s);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    s.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    Load(s);
+    if (s.values.empty()) return;
+    s.values.clear();
+    s.dirty = true;
+}
+
+bool PlayerPrefs::Save() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!s.loaded || !s.dirty) return true;
+    json entries = json::object();
+    for (const auto& [key, value] : s.values) {
+        if (auto i = std::get_if<int>(&value)) {
+            entries[key] = {{"int", *i}};
+        } else if (auto f = std::get_if<float>(&value)) {
+            // Stored through double, which reads back to the very same float.
+            if (std::isfinite(*f)) {
+                entries[key] = {{"float", static_cast<double>(*f)}};
+            } else {
+                entries[key] = {{"float", FloatToText(*f)}};
+            }
+        } else {
+            entries[key] = {{"string", std::get<std::string>(value)}};
+        }
+    }
+    const json doc = {{"version", 1}, {"entries", std::move(entries)}};
+    std::string error;
+    // Text that isn't valid UTF-8 is written with replacement characters, not refused.
+    const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+    if (!File::WriteAllText(s.File(), text, &error)) {
+        Debug::LogError("Preferences not saved: " + error);
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+void PlayerPrefs::SetFilePath(std::string path) {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.path = std::move(path);
+    s.loaded = false;
+    s.dirty = false;
+    s.values.clear();
+}
+
+std::string PlayerPrefs::filePath() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.File();
+}
+
+void PlayerPrefs::Reload() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.loaded = false;
+    s.dirty = false;
+    s.values.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+/// The game's assets under the Resources folder (content/Resources unless set
+/// otherwise), loaded on first request, cached and owned here; callers hold Ref<T>.
+///
+/// Paths are relative to the folder, '/'-separated, without extension
+/// ("Templates/Drops/Sword"); a path with a ".." part or a leading '/' loads nothing.
+/// The asset's name is its file name without folder and extension.
+///
+/// File kinds:
+/// - Data asset: a JSON object with "class" naming a registered ScriptableObject type
+///   and its fields by name: {"class": "MeleeWeaponItem", "maxStack": 1,
+///   "drop": "Templates/Drops/Sword"}. References are paths.
+/// - Template: a JSON object record of ObjectFile's format (no "class"); loads as a
+///   template GameObject (see Instantiation) that Instantiate copies.
+/// - Named handle: a type such as a sprite, texture, sound or material asked for at a
+///   path with no JSON file: a blank object of that type named after the path.
+///
+/// A bad file (not JSON, unknown class, a field that doesn't fit) is reported in the
+/// log with its path and skipped (fields that don't fit keep their defaults); loading
+/// never throws. Main thread only.
+class Resources {
+public:
+    /// The asset at `path` as a T, or null when there is none or it is another kind.
+    /// For a component type, the component of a template's root.
+    template <class T>
+    static Ref<T> Load(std::string_view path);
+    /// Every asset of kind T or a kind derived from it in `folder` and its subfolders
+    /// ("" for all), in sorted path order.
+    template <class T>
+    static std::vector<Ref<T>> LoadAll(std::string_view folder);
+
+    /// Untyped load for the reference readers.
+    static Object* Load(std::string_view path, const RefTarget& wanted);
+    /// The path an asset was loaded from; empty for everything else.
+    static std::string PathOf(const Object* asset);
+
+    /// Folder the paths are relative to; clears the cache.
+    static void SetRoot(std::string folder);
+    /// Defaults to Application::dataPath() + "/Resources".
+    static std::string root();
+    /// Drops every loaded asset; handles to them read null from then on.
+    static void UnloadAll();
+
+    /// Makes the reference readers of scene and template files load through here.
+    /// Runs on every load; call it before reading files some other way.
+    static void InstallHooks();
+
+private:
+    static std::vector<Object*> LoadAllUntyped(std::string_view folder, const RefTarget& wanted,
+                                               const TypeInfo* wantedType);
+};
+
+// ---- templates ---------------------------------------------------------------------
+
+template <class T>
+Ref<T> Resources::Load(std::string_view path) {
+    static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
+    Object* found = Load(path, RefTarget::Of<T>());
+    if (T* t = dynamic_cast<T*>(found)) return Ref<T>(t);
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (auto* go = dynamic_cast<GameObject*>(found)) return Ref<T>(go->GetComponent<T>());
+    }
+    return {};
+}
+
+template <class T>
+std::vector<Ref<T>> Resources::LoadAll(std::string_view folder) {
+    static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
+    std::vector<Ref<T>> out;
+    for (Object* o : LoadAllUntyped(folder, RefTarget::Of<T>(), Reflection::Of<T>())) {
+        if (T* t = dynamic_cast<T*>(o)) {
+            out.emplace_back(t);
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                if (T* c = go->GetComponent<T>()) out.emplace_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

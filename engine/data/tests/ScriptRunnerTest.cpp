@@ -1,0 +1,165 @@
+#include "engine/data/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/LogCapture.h"
+#include "engine/data/Application.h"
+#include "engine/data/tests/TempFolder.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Runtime.h"
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+class RecordingUi : public UiDriver {
+public:
+    bool Press(const std::string& path, std::string& error) override {
+        calls.push_back("press " + path);
+        if (path == "Missing") error = "no element 'Missing'";
+        return path != "Missing";
+    }
+    bool Type(const std::string& path, const std::string& text, std::string&) override {
+        calls.push_back("type " + path + "=" + text);
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Runtime::Get().Reset();
+        Input::Reset();
+    }
+    void TearDown() override {
+        ScriptRunner::SetUiDriver(nullptr);
+        Input::Reset();
+        Runtime::Get().Reset();
+    }
+    // One frame as the headless runner plays it.
+    void Frame(ScriptRunner& r) {
+        r.BeforeFrame(kDt);
+        Runtime::Get().Step(kDt);
+    }
+    static constexpr float kDt = 1.0f / 60;
+};
+
+TEST_F(ScriptRunnerTest, BadScriptsAreRefusedNamingTheStep) {
+    struct Case {
+        const char* script;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {R"({"do": "wait"})", "list"},
+        {R"([{"do": "wait", "seconds": 1}, {"do": "fly"}])", "step 1"},
+        {R"([{"do": "key", "key": "Spacebar"}])", "Spacebar"},
+        {R"([{"do": "key", "key": "A", "action": "hold"}])", "action"},
+        {R"([{"do": "wait", "frames": 1.5}])", "frames"},
+        {R"([{"do": "button", "button": 9}])", "button"},
+        {R"([{"do": "tap", "position": [1]}])", "position"},
+        {R"([{"do": "press"}])", "path"},
+        {R"([7])", "step 0"},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner r;
+        std::string error;
+        EXPECT_FALSE(r.Load(json::parse(c.script), error)) << c.script;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.script << " -> " << error;
+        EXPECT_EQ(r.stepCount(), 0u);
+    }
+    TempFolder folder;
+    folder.Write("s.json", "[{\"do\": ");
+    ScriptRunner r;
+    std::string error;
+    EXPECT_FALSE(r.LoadFile(folder.At("s.json"), error));
+    EXPECT_NE(error.find("s.json"), std::string::npos);
+    EXPECT_FALSE(r.LoadFile(folder.At("none.json"), error));
+}
+
+TEST_F(ScriptRunnerTest, StepsWaitThenFeedInputThatGameCodeSees) {
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(json::parse(R"([
+        {"do": "wait", "frames": 2},
+        {"do": "key", "key": "Space", "action": "tap"},
+        {"do": "axis", "name": "Horizontal", "value": 0.5},
+        {"do": "wait", "seconds": 0.5},
+        {"do": "axis", "name": "Horizontal", "clear": true},
+        {"do": "log", "text": "done"}
+    ])"),
+                       error))
+        << error;
+    std::vector<int> jumpDown, jumpHeld;
+    std::vector<float> axis;
+    LogCapture log;
+    for (int f = 0; f < 40 && !r.finished(); ++f) {
+        Frame(r);
+        jumpDown.push_back(Input::GetKeyDown(KeyCode::Space));
+        jumpHeld.push_back(Input::GetKey(KeyCode::Space));
+        axis.push_back(Input::GetAxisRaw("Horizontal"));
+    }
+    ASSERT_GE(jumpDown.size(), 4u);
+    EXPECT_EQ(jumpDown[0] + jumpDown[1], 0);
+    EXPECT_EQ(jumpDown[2], 1);  // pressed before the third frame
+    EXPECT_EQ(jumpHeld[3], 0);  // released before the fourth
+    EXPECT_EQ(std::count(jumpDown.begin(), jumpDown.end(), 1), 1);
+    // Held for half a second of frames: 30 frames at 60 per second.
+    EXPECT_EQ(std::count(axis.begin(), axis.end(), 0.5f), 30);
+    EXPECT_EQ(axis.back(), 0.0f);
+    EXPECT_TRUE(log.Contains("done"));
+    EXPECT_EQ(r.failures(), 0);
+}
+
+TEST_F(ScriptRunnerTest, UiStepsGoThroughTheDriverAndFailWithoutOne) {
+    const json script = json::parse(R"([
+        {"do": "press", "path": "Canvas/StartMenu/NewGame"},
+        {"do": "type", "path": "Canvas/Create/Name", "text": "Hero_1"},
+        {"do": "press", "path": "Missing"},
+        {"do": "expect", "object": "Nobody"},
+        {"do": "waitFor", "object": "Later", "timeout": 0.1}
+    ])");
+    {
+        ScriptRunner r;
+        std::string error;
+        ASSERT_TRUE(r.Load(script, error));
+        LogCapture log;
+        for (int f = 0; f < 20 && !r.finished(); ++f)
+            Frame(r);
+        EXPECT_TRUE(r.finished());
+        EXPECT_EQ(r.failures(), 5);
+        EXPECT_TRUE(log.Contains("not available yet"));
+    }
+    auto ui = std::make_shared<RecordingUi>();
+    ScriptRunner::SetUiDriver(ui);
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(script, error));
+    LogCapture log;
+    int frames = 0;
+    for (; frames < 20 && !r.finished(); ++frames) {
+        if (frames == 3) GameObject::Create("Later");
+        Frame(r);
+    }
+    EXPECT_EQ(ui->calls,
+              (std::vector<std::string>{"press Canvas/StartMenu/NewGame",
+                                        "type Canvas/Create/Name=Hero_1", "press Missing"}));
+    EXPECT_EQ(r.failures(), 2);  // the missing element and the expectation
+    EXPECT_TRUE(log.Contains("no element 'Missing'"));
+    EXPECT_TRUE(log.Contains("step 3"));
+}
+
+TEST_F(ScriptRunnerTest, QuitEndsTheRun) {
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(json::parse(R"([{"do": "wait", "frames": 1}, {"do": "quit"}])"), error));
+    Frame(r);
+    EXPECT_FALSE(Application::isQuitting());
+    Frame(r);
+    EXPECT_TRUE(Application::isQuitting());
+    EXPECT_TRUE(r.finished());
+}
+
+}  // namespace
+}  // namespace engine
