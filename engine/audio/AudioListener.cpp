@@ -1,0 +1,16 @@
+#include "engine/audio/AudioListener.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+ROLVEX_REFLECT(AudioListener, Behaviour);
+
+void AudioListener::SetVolume(float value) {
+    volume_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : volume_;
+}
+
+}  // namespace engine

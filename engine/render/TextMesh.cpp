@@ -1,0 +1,9 @@
+#include "engine/render/TextMesh.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+ROLVEX_REFLECT(TextMesh, Behaviour, text, color, fontSize, characterSize);
+
+}  // namespace engine
