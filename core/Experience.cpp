@@ -4,8 +4,12 @@
 
 #include "core/Level.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Reflection.h"
 
 using namespace engine;
+
+ROLVEX_REFLECT(Experience, MonoBehaviour, level, deathLossPercent, _current, _max);
+ROLVEX_REFLECT(ExperienceReward, MonoBehaviour, amount);
 
 int64_t Experience::max() const {
     return _max.Get(level ? level->current : 1);

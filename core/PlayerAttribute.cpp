@@ -2,8 +2,15 @@
 
 #include "core/Level.h"
 #include "engine/math/Mathf.h"
+#include "engine/scene/Reflection.h"
 
 using namespace engine;
+
+ROLVEX_REFLECT(Level, MonoBehaviour, current, max);
+ROLVEX_REFLECT(PlayerAttribute, MonoBehaviour, level, value);
+ROLVEX_REFLECT(Strength, PlayerAttribute, healthBonusPercentPerPoint);
+ROLVEX_REFLECT(Intelligence, PlayerAttribute, manaBonusPercentPerPoint);
+ROLVEX_REFLECT(Dexterity, PlayerAttribute, staminaBonusPercentPerPoint);
 
 namespace {
 // Single precision, left to right: percent × points, then × base.

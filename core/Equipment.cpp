@@ -1,0 +1,52 @@
+#include "core/Equipment.h"
+
+#include <stdexcept>
+
+#include "core/EquipmentItem.h"
+#include "core/Inventory.h"
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(Equipment, MonoBehaviour, inventory, slots);
+
+int Equipment::GetItemIndexByName(const std::string& itemName) const {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i].empty() && slots[i].item.name == itemName) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <class F>
+int Equipment::Sum(F field) const {
+    int total = 0;
+    for (const auto& slot : slots) {
+        if (slot.empty()) continue;
+        auto* e = dynamic_cast<const EquipmentItem*>(&slot.item.data());
+        if (!e) {
+            throw std::logic_error("Equipment slot holds " + slot.item.name +
+                                   ", which is not an EquipmentItem");
+        }
+        total += field(*e);
+    }
+    return total;
+}
+
+int Equipment::GetHealthBonus(int) {
+    return Sum([](const EquipmentItem& e) { return e.healthBonus; });
+}
+int Equipment::GetDexterityBonus(int) {
+    return Sum([](const EquipmentItem& e) { return e.dexterityBonus; });
+}
+int Equipment::GetManaBonus(int) {
+    return Sum([](const EquipmentItem& e) { return e.manaBonus; });
+}
+int Equipment::GetDamageBonus() {
+    return Sum([](const EquipmentItem& e) { return e.damageBonus; });
+}
+int Equipment::GetDefenseBonus() {
+    return Sum([](const EquipmentItem& e) { return e.defenseBonus; });
+}
+int Equipment::GetMagicDamageBonus() {
+    return Sum([](const EquipmentItem& e) { return e.magicdamageBonus; });
+}

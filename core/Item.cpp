@@ -1,0 +1,58 @@
+#include "core/Item.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/Extensions.h"
+#include "core/ScriptableItem.h"
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(Item, void, name);
+ROLVEX_REFLECT(ItemSlot, void, item, amount, location);
+
+Item::Item(const ScriptableItem& data) : name(data.name()) {}
+
+ScriptableItem& Item::data() const {
+    return ScriptableItem::Get(name);
+}
+int Item::maxStack() const {
+    return data().maxStack;
+}
+int64_t Item::buyPrice() const {
+    return data().buyPrice;
+}
+int64_t Item::sellPrice() const {
+    return data().sellPrice;
+}
+bool Item::sellable() const {
+    return data().sellable;
+}
+std::string Item::ToolTip() const {
+    return data().ToolTip();
+}
+
+int ItemSlot::IncreaseAmount(int n) {
+    // No negative room: an oversized stack (from old data) is left as it is.
+    const int room = std::max(0, item.maxStack() - amount);
+    const int added = std::clamp(n, 0, room);
+    amount += added;
+    return added;
+}
+
+int ItemSlot::DecreaseAmount(int n) {
+    const int removed = std::clamp(n, 0, std::max(amount, 0));
+    amount -= removed;
+    return removed;
+}
+
+std::string ItemSlot::ToolTip() const {
+    if (empty()) return {};
+    std::string tip = item.ToolTip();
+    ReplaceAll(tip, "{AMOUNT}", std::to_string(amount));
+    ReplaceAll(tip, "{MARKEDLOCATION}",
+               fmt::format("({:.1f}, {:.1f}, {:.1f})", location.x, location.y, location.z));
+    return tip;
+}

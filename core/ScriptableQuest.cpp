@@ -1,0 +1,40 @@
+#include "core/ScriptableQuest.h"
+
+#include "core/Extensions.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(ScriptableQuest, ScriptableObject, toolTip, requiredLevel, predecessor, rewardGold,
+               rewardExperience, rewardItem);
+ROLVEX_REFLECT(Quest, void, name, field0, completed);
+
+void ScriptableQuest::OnKilled(GameObject*, int, GameObject*) {}
+void ScriptableQuest::OnLocation(GameObject*, int, Collider*) {}
+void ScriptableQuest::OnCompleted(GameObject*, const Quest&) {}
+
+std::string ScriptableQuest::ToolTip(GameObject* /*player*/, const Quest& /*quest*/) const {
+    std::string tip = toolTip;
+    ReplaceAll(tip, "{NAME}", name());
+    ReplaceAll(tip, "{REWARDGOLD}", std::to_string(rewardGold));
+    ReplaceAll(tip, "{REWARDEXPERIENCE}", std::to_string(rewardExperience));
+    ReplaceAll(tip, "{REWARDITEM}", rewardItem ? rewardItem->name() : std::string());
+    return tip;
+}
+
+const DefinitionDictionary<ScriptableQuest>& ScriptableQuest::dict() {
+    return CachedRegistry<ScriptableQuest>(
+        "ScriptableQuest",
+        "If you are using subfolders like 'Warrior/BeginnerQuest' and 'Archer/BeginnerQuest', "
+        "then rename them to 'Warrior/(Warrior)BeginnerQuest' and "
+        "'Archer/(Archer)BeginnerQuest' instead.",
+        [](const auto&) { return true; });
+}
+
+ScriptableQuest& ScriptableQuest::Get(const std::string& name) {
+    if (ScriptableQuest* q = dict().TryGet(name)) return *q;
+    throw KeyNotFoundError("There is no ScriptableQuest with name=" + name +
+                           ". Make sure that all ScriptableQuests are in the Resources folder so "
+                           "they are loaded properly.");
+}

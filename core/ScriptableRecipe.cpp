@@ -1,0 +1,49 @@
+#include "core/ScriptableRecipe.h"
+
+#include "core/Item.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(ScriptableRecipe, ScriptableObject, ingredients, result, resultAmount, furnaceOnly,
+               probability);
+
+namespace {
+bool Valid(const ScriptableItemAndAmount& i) {
+    return i.item && i.amount > 0;
+}
+}  // namespace
+
+bool ScriptableRecipe::CanCraftWith(const std::vector<ItemSlot>& items) const {
+    bool anyValid = false;
+    for (const auto& ingredient : ingredients)
+        anyValid = anyValid || Valid(ingredient);
+    if (!anyValid) return false;
+
+    std::vector<ItemSlot> left = items;
+    for (const auto& ingredient : ingredients) {
+        if (!Valid(ingredient)) continue;
+        auto it = std::find_if(left.begin(), left.end(), [&](const ItemSlot& slot) {
+            return slot.amount >= ingredient.amount && &slot.item.data() == ingredient.item.get();
+        });
+        if (it == left.end()) return false;
+        left.erase(it);
+    }
+    return left.empty();
+}
+
+const DefinitionDictionary<ScriptableRecipe>& ScriptableRecipe::dict() {
+    return CachedRegistry<ScriptableRecipe>(
+        "ScriptableRecipe",
+        "If you are using subfolders like 'Warrior/Ring' and 'Archer/Ring', then rename them "
+        "to 'Warrior/(Warrior)Ring' and 'Archer/(Archer)Ring' instead.",
+        [](const ScriptableRecipe& r) { return !r.furnaceOnly; });
+}
+
+void ScriptableRecipe::OnValidate() {
+    const auto size = static_cast<size_t>(recipeSize);
+    if (ingredients.size() < size) ingredients.resize(size);
+    if (ingredients.size() > size)
+        ingredients.erase(ingredients.begin() + recipeSize, ingredients.end());
+}

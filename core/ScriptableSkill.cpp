@@ -1,0 +1,61 @@
+#include "core/ScriptableSkill.h"
+
+#include "core/Extensions.h"
+#include "core/Utils.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/data/Resources.h"
+#include "engine/math/FloatText.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(LevelBasedInt, void, baseValue, bonusPerLevel);
+ROLVEX_REFLECT(LevelBasedLong, void, baseValue, bonusPerLevel);
+ROLVEX_REFLECT(LevelBasedFloat, void, baseValue, bonusPerLevel);
+ROLVEX_REFLECT(ScriptableSkill, ScriptableObject, toolTip, image, learnDefault, showCastBar,
+               predecessor, predecessorLevel, requiresWeapon, requiredLevel,
+               requiredSkillExperience, maxLevel, manaCosts, castTime, cooldown, castRange,
+               castSound);
+
+bool ScriptableSkill::CanCast(Skills* /*caster*/, int /*skillLevel*/) {
+    return true;
+}
+void ScriptableSkill::OnCastStarted(Skills* /*caster*/) {}
+void ScriptableSkill::OnCastFinished(Skills* /*caster*/) {}
+
+std::string ScriptableSkill::ToolTip(int level, bool showRequirements) const {
+    std::string tip = toolTip;
+    ReplaceAll(tip, "{NAME}", name());
+    ReplaceAll(tip, "{LEVEL}", std::to_string(level));
+    ReplaceAll(tip, "{CASTTIME}", RolvexUtils::Utils::PrettySeconds(castTime.Get(level)));
+    ReplaceAll(tip, "{COOLDOWN}", RolvexUtils::Utils::PrettySeconds(cooldown.Get(level)));
+    ReplaceAll(tip, "{CASTRANGE}", FloatToText(castRange.Get(level)));
+    ReplaceAll(tip, "{MANACOSTS}", std::to_string(manaCosts.Get(level)));
+    if (showRequirements) {
+        tip += "\n<b><i>Required Level: " + std::to_string(requiredLevel.Get(1)) +
+               "</i></b>\n<b><i>Required Skill Exp.: " +
+               std::to_string(requiredSkillExperience.Get(1)) + "</i></b>\n";
+        if (predecessor) {
+            tip += "<b><i>Required Skill: " + predecessor->name() + " Lv. " +
+                   std::to_string(predecessorLevel) + " </i></b>\n";
+        }
+    }
+    return tip;
+}
+
+const DefinitionDictionary<ScriptableSkill>& ScriptableSkill::dict() {
+    return CachedRegistry<ScriptableSkill>(
+        "ScriptableSkill",
+        "If you are using subfolders like 'Warrior/NormalAttack' and 'Archer/NormalAttack', "
+        "then rename them to 'Warrior/(Warrior)NormalAttack' and "
+        "'Archer/(Archer)NormalAttack' instead.",
+        [](const auto&) { return true; });
+}
+
+ScriptableSkill& ScriptableSkill::Get(const std::string& name) {
+    if (ScriptableSkill* s = dict().TryGet(name)) return *s;
+    throw KeyNotFoundError("There is no ScriptableSkill with name=" + name +
+                           ". Make sure that all ScriptableSkills are in the Resources folder so "
+                           "they are loaded properly.");
+}
