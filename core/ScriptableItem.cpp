@@ -44,3 +44,11 @@ ScriptableItem& ScriptableItem::Get(const std::string& name) {
 void ScriptableItem::OnValidate() {
     sellPrice = std::min(sellPrice, buyPrice);
 }
+
+void ScriptableItem::Awake() {
+    if (sellPrice > buyPrice) {
+        Debug::LogWarning("Item " + name() + ": sellPrice " + std::to_string(sellPrice) +
+                          " is above buyPrice " + std::to_string(buyPrice) + "; lowered to it");
+    }
+    OnValidate();
+}

@@ -35,6 +35,10 @@ public:
 
     /// The rule applied when a definition is written: sellPrice ≤ buyPrice.
     void OnValidate();
+
+protected:
+    /// Asset files are validated as they load; a change is reported.
+    void Awake() override;
 };
 
 // Crafting materials, told apart by kind only.

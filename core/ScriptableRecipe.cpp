@@ -47,3 +47,15 @@ void ScriptableRecipe::OnValidate() {
     if (ingredients.size() > size)
         ingredients.erase(ingredients.begin() + recipeSize, ingredients.end());
 }
+
+void ScriptableRecipe::Awake() {
+    const auto size = static_cast<size_t>(recipeSize);
+    for (size_t i = size; i < ingredients.size(); ++i) {
+        if (ingredients[i].item && ingredients[i].amount > 0) {
+            Debug::LogWarning("Recipe " + name() + ": ingredient " + std::to_string(i + 1) +
+                              " is past the " + std::to_string(recipeSize) +
+                              " a recipe holds and is dropped");
+        }
+    }
+    OnValidate();
+}

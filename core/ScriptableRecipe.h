@@ -30,4 +30,8 @@ public:
 
     /// The rule applied when a definition is written: exactly recipeSize entries.
     void OnValidate();
+
+protected:
+    /// Asset files are validated as they load; dropped ingredients are reported.
+    void Awake() override;
 };

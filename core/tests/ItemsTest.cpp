@@ -179,7 +179,15 @@ TEST_F(ItemsTest, RegistryFollowsSortedFolderOrder) {
     std::vector<std::string> names;
     for (const auto& [name, item] : ScriptableItem::dict())
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Apple", "Helmet", "Stone", "Sword", "Wood"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Apple", "Helmet", "Overpriced", "Stone", "Sword",
+                                               "Wood"}));
+}
+
+TEST_F(ItemsTest, AssetsAreValidatedAsTheyLoad) {
+    EXPECT_EQ(Item("Overpriced").sellPrice(), 5);
+    ScriptableRecipe* plank = ScriptableRecipe::dict().TryGet("Plank");
+    ASSERT_NE(plank, nullptr);
+    EXPECT_EQ(plank->ingredients.size(), 9u);
 }
 
 TEST_F(ItemsTest, EquipmentSumsTheBonusesOfWornItems) {

@@ -21,8 +21,10 @@ public:
     template <class T>
     static std::unique_ptr<T> CreateInstance() {
         auto made = std::make_unique<T>();
-        made->Awake();
-        made->OnEnable();
+        // Through the base: subclasses may keep their overrides protected.
+        ScriptableObject* base = made.get();
+        base->Awake();
+        base->OnEnable();
         return made;
     }
 
