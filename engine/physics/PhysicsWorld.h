@@ -1,0 +1,273 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/ColliderGeometry.h"
+#include "engine/physics/Collision.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+/// One transform of a collider's parent chain as it was at the last sync.
+struct ChainLink {
+    const Transform* transform;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+/// What a simulation shape was built from; equal keys need only a new pose.
+struct MirrorKey {
+    int kind = -1;
+    double a = 0, b = 0, c = 0, d = 0;
+    const void* data = nullptr;
+    bool operator==(const MirrorKey&) const = default;
+};
+
+struct BodyEntry;
+
+/// A collider's place in the world.
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    int id = 0;
+    size_t slot = 0;
+    ColliderGeometry geometry;
+    std::vector<ChainLink> chain;
+    /// The broadphase proxy for queries; for a static solid collider also the
+    /// fixed object bodies collide with. Present while the geometry isn't empty.
+    std::unique_ptr<btCollisionObject> object;
+    bool simulated = false;
+    /// attachedRigidbody, cached.
+    Rigidbody* rigidbody = nullptr;
+    /// Pose relative to the rigid body's object when the body's shape was built.
+    Vector3 relativePosition;
+    Quaternion relativeRotation;
+    Vector3 relativeScale;
+    /// The static simulation shape (when simulated).
+    std::unique_ptr<btCollisionShape> mirror;
+    MirrorKey mirrorKey;
+    bool mirrorDirty = true;
+};
+
+/// A rigid body's place in the world.
+struct BodyEntry {
+    Rigidbody* rigidbody = nullptr;
+    size_t slot = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> shape;  // compound, or the placeholder's stand-in
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    /// Compound child i belongs to children[i].
+    std::vector<ColliderEntry*> children;
+    /// The centre-of-mass frame in the object's frame.
+    btTransform principal = btTransform::getIdentity();
+    btVector3 inertia{1, 1, 1};
+    bool hasShape = false;
+    /// The object's pose as we last wrote or saw it; anything else is a teleport.
+    Vector3 knownPosition;
+    Quaternion knownRotation;
+    bool knownValid = false;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool inWorldKinematic = false;
+    // Commands for the next step.
+    Vector3 force, torque, impulse, angularImpulse, velocityChange, angularVelocityChange;
+    std::optional<Vector3> movePosition;
+    std::optional<Quaternion> moveRotation;
+    bool movedThisStep = false;
+    Vector3 preStepVelocity;
+};
+
+enum class EventKind : uint8_t {
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit,
+    CollisionEnter,
+    CollisionStay,
+    CollisionExit
+};
+
+/// A callback waiting to be delivered to both sides of a pair.
+struct PhysicsEvent {
+    EventKind kind = EventKind::TriggerEnter;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    /// Collisions, from a's side (normals towards a).
+    std::vector<ContactPoint> contacts;
+    /// b's velocity minus a's.
+    Vector3 relativeVelocity;
+    /// Applied to a.
+    Vector3 impulse;
+};
+
+struct PairState {
+    int idA = 0;
+    int idB = 0;
+    Ref<Collider> a;
+    Ref<Collider> b;
+};
+
+inline constexpr int kColliderTag = 0x436F6C;
+inline constexpr int kBodyTag = 0x426F64;
+
+/// The one physics world behind Physics, colliders and rigid bodies.
+class World {
+public:
+    static World& Get();
+    /// False once the world is gone at exit (components may outlive it).
+    static bool Alive();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- settings ----
+    void ResetSettings();
+    void IgnoreLayers(int a, int b, bool ignore);
+    bool LayersIgnored(int a, int b) const;
+    void IgnorePair(const Collider& a, const Collider& b, bool ignore);
+    bool PairIgnored(int idA, int idB) const;
+    /// Layers, the ignore list and "not parts of one body".
+    bool ShouldCollide(const ColliderEntry& a, const ColliderEntry& b) const;
+
+    // ---- membership ----
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    /// Exits still waiting for this collider are delivered now, while it exists.
+    void Destroyed(Collider& c);
+    void ShapeChanged(Collider& c);
+    void TriggerChanged(Collider& c);
+    void Add(Rigidbody& rb);
+    void Remove(Rigidbody& rb);
+    void BodySettingsChanged(Rigidbody& rb);
+    void AttachmentsChanged() { attachmentsDirty_ = true; }
+
+    /// Brings moved transforms in; cheap when nothing moved.
+    void Sync();
+    void Step(float dt);
+
+    /// Calls f(entry) for colliders whose boxes meet a box of half size `half`
+    /// swept from `from` to `to`.
+    template <class F>
+    void VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&& f) const;
+    template <class F>
+    void VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const;
+
+    bool stepping() const { return stepping_; }
+    /// The box around every proxy.
+    void WorldBox(dvec3& lo, dvec3& hi) const;
+
+private:
+    World();
+
+    void Insert(ColliderEntry& e);
+    void Extract(ColliderEntry& e);
+    void Refresh(ColliderEntry& e, bool shapeChanged);
+    void UpdateAttachment(ColliderEntry& e);
+    void SetProxyBox(ColliderEntry& e);
+    void RefreshMirror(ColliderEntry& e);
+    void PrepareBody(BodyEntry& b, float dt);
+    void RebuildBodyShape(BodyEntry& b);
+    void PlaceBody(BodyEntry& b);
+    void RemoveBodyFromWorld(BodyEntry& b);
+    void WriteBack(BodyEntry& b);
+    void CleanBodyPairs();
+    void DropPairsOf(int id, std::vector<PhysicsEvent>& exits);
+    void GatherCollisions(std::vector<PhysicsEvent>& events);
+    void GatherTriggers(std::vector<PhysicsEvent>& events);
+    void Deliver(const PhysicsEvent& e);
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btSphereShape> placeholder_;
+
+    std::vector<ColliderEntry*> colliders_;
+    std::vector<BodyEntry*> bodies_;
+    std::vector<PairState> triggerPairs_;  // sorted by ids
+    std::vector<PairState> contactPairs_;  // sorted by ids
+    std::vector<PhysicsEvent> pendingExits_;
+
+    std::bitset<32 * 32> ignoredLayers_;
+    std::set<std::pair<int, int>> ignoredPairs_;
+    std::set<int> warnedConcave_;
+    uint64_t syncedEpoch_ = ~uint64_t(0);
+    bool attachmentsDirty_ = false;
+    bool stepping_ = false;
+};
+
+// ---- templates ---------------------------------------------------------------------
+
+template <class F>
+void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&& f) const {
+    struct Visitor : btBroadphaseRayCallback {
+        std::remove_reference_t<F>* fn;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex() == kColliderTag)
+                (*fn)(*static_cast<ColliderEntry*>(object->getUserPointer()));
+            return true;
+        }
+    } visitor;
+    visitor.fn = &f;
+    const btVector3 a(static_cast<btScalar>(from.x), static_cast<btScalar>(from.y),
+                      static_cast<btScalar>(from.z));
+    const btVector3 b(static_cast<btScalar>(to.x), static_cast<btScalar>(to.y),
+                      static_cast<btScalar>(to.z));
+    btVector3 dir = b - a;
+    const btScalar length = dir.length();
+    const btVector3 e(static_cast<btScalar>(half.x), static_cast<btScalar>(half.y),
+                      static_cast<btScalar>(half.z));
+    if (length < btScalar(1e-6)) {
+        VisitBox(from - half, to + half, f);
+        return;
+    }
+    dir /= length;
+    for (int i = 0; i < 3; ++i) {
+        visitor.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+    }
+    visitor.m_signs[0] = visitor.m_rayDirectionInverse[0] < 0;
+    visitor.m_signs[1] = visitor.m_rayDirectionInverse[1] < 0;
+    visitor.m_signs[2] = visitor.m_rayDirectionInverse[2] < 0;
+    visitor.m_lambda_max = length;
+    broadphase_->rayTest(a, b, visitor, -e, e);
+}
+
+template <class F>
+void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
+    struct Visitor : btBroadphaseAabbCallback {
+        std::remove_reference_t<F>* fn;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex() == kColliderTag)
+                (*fn)(*static_cast<ColliderEntry*>(object->getUserPointer()));
+            return true;
+        }
+    } visitor;
+    visitor.fn = &f;
+    broadphase_->aabbTest(btVector3(static_cast<btScalar>(lo.x), static_cast<btScalar>(lo.y),
+                                    static_cast<btScalar>(lo.z)),
+                          btVector3(static_cast<btScalar>(hi.x), static_cast<btScalar>(hi.y),
+                                    static_cast<btScalar>(hi.z)),
+                          visitor);
+}
+
+}  // namespace engine::physics_detail
