@@ -159,14 +159,22 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     return objects ? Open(name, *objects, mode) : nullptr;
 }
 
-Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
-    const std::string name = GetSceneNameByBuildIndex(buildIndex);
+namespace {
+// The scene at a build-list position, or empty (logged) when there is none.
+std::string BuildListName(int buildIndex) {
+    std::string name = SceneManager::GetSceneNameByBuildIndex(buildIndex);
     if (name.empty()) {
         Debug::LogError("Scene with build index " + std::to_string(buildIndex) +
                         " couldn't be loaded: the build list has " +
-                        std::to_string(sceneCountInBuildSettings()) + " scenes");
-        return nullptr;
+                        std::to_string(SceneManager::sceneCountInBuildSettings()) + " scenes");
     }
+    return name;
+}
+}  // namespace
+
+Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
+    const std::string name = BuildListName(buildIndex);
+    if (name.empty()) return nullptr;
     return LoadScene(name, mode);
 }
 
@@ -187,13 +195,8 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
-    const std::string name = GetSceneNameByBuildIndex(buildIndex);
-    if (name.empty()) {
-        Debug::LogError("Scene with build index " + std::to_string(buildIndex) +
-                        " couldn't be loaded: the build list has " +
-                        std::to_string(sceneCountInBuildSettings()) + " scenes");
-        return nullptr;
-    }
+    const std::string name = BuildListName(buildIndex);
+    if (name.empty()) return nullptr;
     return LoadSceneAsync(name, mode);
 }
 

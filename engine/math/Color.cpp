@@ -1,5 +1,7 @@
 #include "engine/math/Color.h"
 
+#include "engine/math/AsciiText.h"
+
 #include <array>
 #include <cmath>
 #include <optional>
@@ -19,18 +21,6 @@ std::optional<int> HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return std::nullopt;
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 void AppendHex(std::string& out, std::uint8_t value) {
@@ -151,7 +141,7 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
     if (text.empty()) return false;
     if (text[0] != '#') {
         for (const NamedColor& named : kNamedColors) {
-            if (EqualsIgnoreCase(text, named.name)) {
+            if (AsciiEqualsIgnoreCase(text, named.name)) {
                 color = named.value;
                 return true;
             }

@@ -1,5 +1,7 @@
 #include "engine/math/FloatText.h"
 
+#include "engine/math/AsciiText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,18 +15,6 @@ constexpr int kSignificantDigits = 7;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -91,11 +81,11 @@ bool TextToFloat(std::string_view text, float& value) {
         body.remove_prefix(1);
     }
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    if (EqualsIgnoreCase(body, "infinity")) {
+    if (AsciiEqualsIgnoreCase(body, "infinity")) {
         value = negative ? -kInfinity : kInfinity;
         return true;
     }
-    if (EqualsIgnoreCase(body, "nan")) {
+    if (AsciiEqualsIgnoreCase(body, "nan")) {
         value = std::numeric_limits<float>::quiet_NaN();
         return true;
     }
