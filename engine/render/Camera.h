@@ -5,10 +5,10 @@
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Ray.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/LayerMask.h"
-#include "engine/ui/Rect.h"
 
 namespace engine {
 

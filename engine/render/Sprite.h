@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/scene/Object.h"
-#include "engine/ui/Rect.h"
 
 namespace engine {
 

@@ -1,0 +1,10 @@
+#include "engine/ui/LayoutElement.h"
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+ROLVEX_REFLECT(LayoutElement, MonoBehaviour, ignoreLayout, minWidth, minHeight, preferredWidth,
+               preferredHeight, flexibleWidth, flexibleHeight);
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/ui/WorldPointer.h"
+
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/MonoBehaviour.h"
+#include "engine/ui/UIRaycast.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    Ref<GameObject> current;
+    Ref<GameObject> pressed;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+template <class F>
+void Send(GameObject* go, F&& deliver) {
+    if (!go || !go->activeInHierarchy()) return;
+    std::vector<Ref<MonoBehaviour>> receivers;
+    for (MonoBehaviour* b : go->GetComponents<MonoBehaviour>())
+        receivers.emplace_back(b);
+    for (const auto& r : receivers) {
+        if (MonoBehaviour* b = r.get(); b && b->isActiveAndEnabled()) deliver(*b);
+    }
+}
+
+GameObject* HitUnderMouse() {
+    Camera* cam = Camera::main();
+    if (!cam || !Input::mousePresent()) return nullptr;
+    const Vector3 mouse = Input::mousePosition();
+    const Vector2 screen(mouse.x, mouse.y);
+    if (UIRaycast::RaycastTop(screen).isValid()) return nullptr;
+    if (!cam->pixelRect().Contains(screen)) return nullptr;
+    const Ray ray = cam->ScreenPointToRay(mouse);
+    RaycastHit hit;
+    const int mask = static_cast<int>(cam->cullingMask) & LayerMask::kDefaultRaycastLayers;
+    const float reach = cam->farClipPlane - cam->nearClipPlane;
+    if (!Physics::Raycast(ray, hit, reach, mask)) return nullptr;
+    Collider* c = hit.collider.get();
+    return c ? c->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void WorldPointer::Process() {
+    State& s = S();
+    GameObject* hit = HitUnderMouse();
+    Ref<GameObject> hitRef(hit);
+
+    if (Input::GetMouseButtonDown(0)) {
+        if (hit) {
+            s.pressed = hitRef;
+            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseDown(b); });
+        }
+    } else if (!Input::GetMouseButton(0)) {
+        if (GameObject* pressed = s.pressed.get()) {
+            s.pressed.Reset();
+            if (pressed == hitRef.get()) {
+                Send(pressed, [](MonoBehaviour& b) { EngineCallbacks::MouseUpAsButton(b); });
+            }
+            Send(pressed, [](MonoBehaviour& b) { EngineCallbacks::MouseUp(b); });
+        }
+    }
+
+    // Handlers above may have destroyed what was hit; the handle says so.
+    hit = hitRef.get();
+    if (hit == s.current.get()) {
+        Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseOver(b); });
+    } else {
+        if (GameObject* old = s.current.get()) {
+            Send(old, [](MonoBehaviour& b) { EngineCallbacks::MouseExit(b); });
+        }
+        if (hit) {
+            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseEnter(b); });
+            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseOver(b); });
+        }
+    }
+    s.current = hitRef;
+}
+
+GameObject* WorldPointer::hovered() {
+    return S().current.get();
+}
+
+void WorldPointer::Reset() {
+    S() = State{};
+}
+
+}  // namespace engine
