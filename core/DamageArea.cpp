@@ -1,0 +1,7 @@
+#include "core/DamageArea.h"
+
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(DamageArea, MonoBehaviour, multiplier);

@@ -1,0 +1,7 @@
+#include "core/Hunger.h"
+
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(Hunger, Energy, _recoveryPerTick, baseHunger);

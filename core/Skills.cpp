@@ -1,0 +1,7 @@
+#include "core/Skills.h"
+
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(Skills, MonoBehaviour, attacked);

@@ -1,0 +1,42 @@
+#include "ui/UIHud.h"
+
+#include "core/Health.h"
+#include "engine/scene/Reflection.h"
+#include "player/PlayerLook.h"
+#include "player/PlayerMovement.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, HPPanel1, HPPanelInfo1);
+
+void UIHud::Start() {
+    HPPanel = HPPanel1;
+    HPPanelInfo = HPPanelInfo1;
+}
+
+PlayerMovement* UIHud::movement() {
+    if (!_pM && PlayerLook::player) _pM = PlayerLook::player->GetComponent<PlayerMovement>();
+    return _pM.get();
+}
+
+void UIHud::removeTarget() {
+    if (PlayerMovement* m = movement()) {
+        m->target = nullptr;
+        m->targetH = nullptr;
+        m->targetFollow = false;
+    }
+    if (openedStats) {
+        openedStats = false;
+        if (HPPanelInfo) HPPanelInfo->SetActive(false);
+    }
+}
+
+void UIHud::OpenEnemyStats() {
+    openedStats = !openedStats;
+    if (HPPanelInfo) HPPanelInfo->SetActive(openedStats);
+}
+
+void UIHud::DeclareMessages(MessageTable& t) const {
+    t.On("removeTarget", &UIHud::removeTarget);
+    t.On("OpenEnemyStats", &UIHud::OpenEnemyStats);
+}
