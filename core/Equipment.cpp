@@ -3,12 +3,13 @@
 #include <stdexcept>
 
 #include "core/EquipmentItem.h"
+#include "core/Health.h"
 #include "core/Inventory.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(Equipment, MonoBehaviour, inventory, slots);
+ROLVEX_REFLECT(Equipment, MonoBehaviour, health, inventory, slots);
 
 int Equipment::GetItemIndexByName(const std::string& itemName) const {
     for (size_t i = 0; i < slots.size(); ++i) {
