@@ -1,0 +1,426 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Bounds.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Transform.h"
+
+namespace Kinetrax {
+
+class CharacterKinetrax;
+
+/// Sides touched during a move, as a bit set.
+enum class CollisionFlags : uint8_t {
+    None = 0,
+    Sides = 1,
+    Above = 2,
+    Below = 4,
+};
+
+constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
+    return static_cast<CollisionFlags>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
+    return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
+}
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
+/// Whether `flags` holds every bit of `flag`.
+constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) {
+    return flag != CollisionFlags::None && (flags & flag) == flag;
+}
+
+/// The controller's own slide down steep slopes.
+enum class SlidingState : uint8_t {
+    NONE = 0,
+    STARTING = 1,
+    SLIDING = 2,
+    STOPPING = 3,
+};
+
+const char* SlidingStateName(SlidingState state);
+
+/// One queued part of a move.
+struct MoveVector {
+    /// World-space displacement, metres.
+    engine::Vector3 moveVector;
+    /// Whether what is left of it after a hit may carry on along the surface.
+    bool canSlide = true;
+
+    MoveVector() = default;
+    MoveVector(const engine::Vector3& newMoveVector, bool newCanSlide)
+        : moveVector(newMoveVector), canSlide(newCanSlide) {}
+};
+
+/// The first contact with one collider during a move.
+struct CollisionInfo {
+    engine::Ref<engine::Collider> collider;
+    engine::Ref<CharacterKinetrax> controller;
+    engine::Ref<engine::GameObject> sceneObject;
+    /// Unit direction of the cast that hit.
+    engine::Vector3 moveDirection;
+    /// Metres from the move's start to where the capsule stood at the contact.
+    float moveLength = 0;
+    engine::Vector3 normal;
+    engine::Vector3 point;
+    /// The hit collider's rigid body, if any.
+    engine::Ref<engine::Rigidbody> rigidbody;
+    engine::Ref<engine::Transform> transform;
+
+    CollisionInfo() = default;
+    CollisionInfo(CharacterKinetrax* owner, const engine::RaycastHit& hit,
+                  const engine::Vector3& direction, float distance);
+};
+
+/// Notices a move that keeps colliding without getting anywhere.
+class StuckInfo {
+public:
+    static constexpr float k_StuckDistance = 0.001f;
+    static constexpr int k_HitCountForStuck = 6;
+    static constexpr int k_MaxStuckPositionCount = 1;
+
+    /// Collisions registered since the record was last reset.
+    int32_t hitCount = 0;
+    /// Verdict of the check in progress; cleared whenever the record resets.
+    bool isStuck = false;
+
+    /// Starts a fresh record (every move loop, and after each stuck answer).
+    void OnMoveLoop();
+    /// True when the move should give up on its current sub-move; resets the record then.
+    bool UpdateStuck(const engine::Vector3& characterPosition,
+                     const engine::Vector3& currentMoveVector,
+                     const engine::Vector3& originalMoveVector);
+
+private:
+    std::optional<engine::Vector3> stuckPosition;
+    int32_t stuckPositionCount = 0;
+};
+
+/// Float tests the controller shares.
+class Extensions {
+public:
+    /// Magnitude below the smallest positive float.
+    static bool IsEqualToZero(float value);
+    /// Magnitude above the smallest positive float.
+    static bool NotEqualToZero(float value);
+};
+
+/// Capsule geometry shared by the controller and its tests.
+class Helpers {
+public:
+    /// Centre of the top cap's sphere for a capsule at `position`.
+    static engine::Vector3 GetTopSphereWorldPosition(const engine::Vector3& position,
+                                                     const engine::Vector3& transformedCenter,
+                                                     float scaledRadius, float scaledHeight);
+    static engine::Vector3 GetBottomSphereWorldPosition(const engine::Vector3& position,
+                                                        const engine::Vector3& transformedCenter,
+                                                        float scaledRadius, float scaledHeight);
+    /// The same for a proposed local centre and unscaled height, at the transform's position.
+    static engine::Vector3 GetTopSphereWorldPositionSimulated(const engine::Transform& transform,
+                                                              const engine::Vector3& center,
+                                                              float scaledRadius, float height);
+    static engine::Vector3 GetBottomSphereWorldPositionSimulated(const engine::Transform& transform,
+                                                                 const engine::Vector3& center,
+                                                                 float scaledRadius, float height);
+    /// The centre that keeps the capsule's bottom in place when its height changes.
+    static engine::Vector3 CalculateCenterWithSameFootPosition(const engine::Vector3& center,
+                                                               float height, float newHeight,
+                                                               float skinWidth);
+    /// Every component's magnitude at most `smallMoveVector`.
+    static bool IsMoveVectorAlmostZero(const engine::Vector3& moveVector,
+                                       float smallMoveVector = 0.000001f);
+};
+
+/// The player's capsule character controller. It is moved only by Move (once per
+/// physics step) and by its own slide down steep slopes; it sweeps an upright capsule
+/// through the world, keeping a skin width from everything it touches, sliding along
+/// surfaces, stepping over low obstacles and staying on the ground downhill.
+/// Expects a CapsuleCollider (and usually a Rigidbody) on its scene object.
+class CharacterKinetrax : public engine::MonoBehaviour {
+public:
+    // ---- constants (metres unless stated) ----
+    static constexpr int k_MaxMoveIterations = 20;
+    static constexpr float k_SmallMoveVector = 0.000001f;
+    static constexpr float k_CollisionOffset = 0.001f;
+    /// Degrees.
+    static constexpr float k_MaxAngleToUseRaycastNormal = 5;
+    static constexpr float k_RaycastScaleDistance = 2;
+    static constexpr float k_MinStepOffsetHeight = 0.0001f;
+    static constexpr float k_MinCheckSteepSlopeAheadDistance = 0.2f;
+    static constexpr float k_SlopeCheckDistanceMultiplier = 5;
+    static constexpr float k_MaxStickToGroundDownDistance = 1;
+    static constexpr float k_MinStickToGroundDownDistance = 0.01f;
+    static constexpr int k_MaxOverlapColliders = 10;
+    static constexpr float k_MinSkinWidth = 0.0001f;
+    /// Degrees.
+    static constexpr float k_MaxSlopeLimit = 90;
+    /// Degrees; slopes this steep or steeper are walls.
+    static constexpr float k_MaxSlideAngle = 90;
+    static constexpr float k_SlideDownSlopeTestDistance = 1;
+    static constexpr float k_PushAwayFromSlopeDistance = 0.001f;
+
+    // ---- settings ----
+    /// The avatar's root bone; its local position is held at rootTransformOffset.
+    engine::Ref<engine::Transform> playerRootTransform;
+    engine::Vector3 rootTransformOffset;
+    /// Degrees; steeper slopes are walls and are slid down.
+    float slopeLimit = 45;
+    /// Metres; the highest step climbed without jumping.
+    float stepOffset = 0.3f;
+    /// Metres of gap kept to everything touched; at least k_MinSkinWidth.
+    float skinWidth = 0.08f;
+    /// Metres probed below the capsule by the grounded test.
+    float groundedTestDistance = 0.002f;
+    /// Local capsule centre.
+    engine::Vector3 center;
+    /// Unscaled.
+    float radius = 0.5f;
+    /// Unscaled, both caps included; at least 2 × radius.
+    float height = 2;
+    engine::LayerMask collisionLayerMask = engine::LayerMask::kAll;
+    /// Enables the second grounded probe, the raised steep-slope probe, and sliding on
+    /// after further hits.
+    bool isLocalHuman = true;
+    bool slideAlongCeiling = true;
+    bool slowAgainstWalls = false;
+    /// Degrees of deviation from the requested direction from which sliding slows.
+    float minSlowAgainstWallsAngle = 10;
+    engine::QueryTriggerInteraction triggerQuery = engine::QueryTriggerInteraction::Ignore;
+    bool slideDownSlopes = true;
+    /// Metres per second; cap of the slide's downward speed.
+    float slideMaxSpeed = 10;
+    float slideGravityMultiplier = 1;
+    /// Seconds a slope must persist before the slide moves the capsule.
+    float slideStartDelay = 0.1f;
+    /// Seconds the slope must be gone before the slide ends.
+    float slideStopDelay = 0.1f;
+
+    // ---- run-time state other components use ----
+    /// The capsule collider on this object; disabled by others while the player sits.
+    engine::Ref<engine::CapsuleCollider> m_CapsuleCollider;
+    /// Listeners get each collider hit by a move once, after the move; they must not
+    /// move this controller.
+    engine::Event<const CollisionInfo&> collision;
+
+    CharacterKinetrax();
+
+    /// Moves by a world-space displacement (metres) with sliding, stepping up and
+    /// sticking to the ground. Returns the sides touched.
+    CollisionFlags Move(const engine::Vector3& moveVector);
+
+    /// Metres per second of the last move (zero when it ran without elapsed time).
+    engine::Vector3 velocity() const { return velocity_; }
+    CollisionFlags collisionFlags() const { return collisionFlags_; }
+    bool isGrounded() const { return isGrounded_; }
+    SlidingState slidingState() const { return slidingState_; }
+    /// Running time in seconds at which the current slope was first found.
+    float slidingStartedTime() const { return slidingStartedTime_; }
+    /// Running time in seconds at which the slope was last lost.
+    float slidingStoppedTime() const { return slidingStoppedTime_; }
+    /// `height` at creation (unscaled).
+    float defaultHeight() const { return defaultHeight_; }
+    /// World bounds of the capsule collider (empty at the object when there is none).
+    engine::Bounds bounds() const;
+    /// radius × the largest world-scale component.
+    float scaledRadius() const;
+    /// A skin width below the bottom of the capsule at the object's position.
+    engine::Vector3 GetFootWorldPosition() const;
+
+    /// The grounded test's downward probe from `currentPosition + offsetPosition`.
+    /// `hitInfo` gets the hit, its distance measured from the capsule's bottom.
+    bool CheckCollisionBelow(float distance, engine::RaycastHit& hitInfo,
+                             const engine::Vector3& currentPosition,
+                             const engine::Vector3& offsetPosition, bool useSphereCast = true,
+                             bool useSecondSphereCast = false, bool adjustPositionSlightly = false);
+
+    /// Places the object; with updateGrounded the grounded state is probed again.
+    void SetPosition(const engine::Vector3& position, bool updateGrounded);
+
+    // ---- height and centre (heights unscaled, centres local) ----
+    /// True when the change stands; refused or rolled back changes leave everything as it was.
+    bool TrySetHeight(float newHeight, bool preserveFootPosition, bool checkForPenetration,
+                      bool updateGrounded);
+    /// Whether a capsule of that height would be free of other colliders.
+    bool CanSetHeight(float newHeight, bool preserveFootPosition);
+    bool TrySetCenter(const engine::Vector3& newCenter, bool checkForPenetration,
+                      bool updateGrounded);
+    bool CanSetCenter(const engine::Vector3& newCenter);
+    bool TrySetHeightAndCenter(float newHeight, const engine::Vector3& newCenter,
+                               bool checkForPenetration, bool updateGrounded);
+    /// The overlap test of a proposed capsule; its own collider doesn't count.
+    bool CanSetHeightAndCenter(float newHeight, const engine::Vector3& newCenter);
+    bool TryResetHeight(bool preserveFootPosition, bool checkForPenetration, bool updateGrounded);
+    bool TryResetCenter(bool checkForPenetration, bool updateGrounded);
+    bool TryResetHeightAndCenter(bool checkForPenetration, bool updateGrounded);
+    /// newHeight, at least 2 × radius.
+    float ValidateHeight(float newHeight) const;
+
+    /// Degrees: at least slopeLimit and below k_MaxSlideAngle.
+    static bool IsSlideableAngle(float slopeAngle, float slopeLimit);
+    /// Metres per second, never positive, never faster than |slideMaxSpeed|.
+    static float CalculateSlideVerticalVelocity(const engine::Vector3& slopeNormal,
+                                                float slidingTime, float slideGravityMultiplier,
+                                                float slideMaxSpeed);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    struct CapsuleHits {
+        bool smallRadiusHit = false;
+        bool bigRadiusHit = false;
+        engine::RaycastHit smallRadiusHitInfo;
+        engine::RaycastHit bigRadiusHitInfo;
+        bool any() const { return smallRadiusHit || bigRadiusHit; }
+        /// The small capsule's hit when the big one missed or is not nearer.
+        bool UseSmall() const {
+            return !bigRadiusHit ||
+                   (smallRadiusHit && smallRadiusHitInfo.distance < bigRadiusHitInfo.distance);
+        }
+        const engine::RaycastHit& Chosen() const {
+            return UseSmall() ? smallRadiusHitInfo : bigRadiusHitInfo;
+        }
+    };
+
+    // ---- the move ----
+    void MoveInternal(const engine::Vector3& moveVector, bool slideWhenMovingDown,
+                      bool forceTryStickToGround, bool doNotStepOffset);
+    void MoveLoop(const engine::Vector3& moveVector, bool tryToStickToGround,
+                  bool slideWhenMovingDown, bool doNotStepOffset);
+    void SplitMoveVector(const engine::Vector3& moveVector, bool slideWhenMovingDown,
+                         bool doNotStepOffset);
+    void AddMoveVector(const engine::Vector3& moveVector, bool canSlide);
+    bool CanStepOffset(const engine::Vector3& moveVector);
+    bool CheckSteepSlopeAhead(const engine::Vector3& moveVector, bool alsoCheckForStepOffset);
+    bool CheckSteepSlopAhead(const engine::Vector3& direction, float distance,
+                             const engine::Vector3& offsetPosition);
+    bool MoveMajorStep(engine::Vector3& moveVector, bool canSlide, bool tryGrounding,
+                       engine::Vector3& currentPosition);
+    void MoveAwayFromObstacle(engine::Vector3& moveVector, const engine::RaycastHit& hitInfoCapsule,
+                              const engine::Vector3& direction, float distance, bool canSlide,
+                              bool tryGrounding, bool hitSmallCapsule,
+                              engine::Vector3& currentPosition);
+    void MovePosition(const engine::Vector3& moveVector, const engine::Vector3* collideDirection,
+                      const engine::RaycastHit* hitInfo, engine::Vector3& currentPosition);
+    void UpdateCollisionInfo(const engine::Vector3& direction, const engine::RaycastHit& hitInfo,
+                             const engine::Vector3& currentPosition);
+    bool CanStickToGround(const engine::Vector3& moveVector, MoveVector& getDownVector) const;
+    void UpdateGrounded(CollisionFlags movedCollisionFlags, bool doDownCast);
+    void BroadcastCollisionEvent();
+
+    // ---- casts ----
+    bool CapsuleCast(const engine::Vector3& direction, float distance, CapsuleHits& hits,
+                     const engine::Vector3& offsetPosition, const engine::Vector3& currentPosition);
+    bool SmallCapsuleCast(const engine::Vector3& direction, float distance,
+                          engine::RaycastHit& smallRadiusHitInfo,
+                          const engine::Vector3& offsetPosition,
+                          const engine::Vector3& currentPosition);
+    bool BigCapsuleCast(const engine::Vector3& direction, float distance,
+                        engine::RaycastHit& bigRadiusHitInfo, const engine::Vector3& offsetPosition,
+                        const engine::Vector3& currentPosition);
+    bool SmallSphereCast(const engine::Vector3& direction, float distance,
+                         engine::RaycastHit& smallRadiusHitInfo,
+                         const engine::Vector3& offsetPosition, bool useBottomSphere,
+                         const engine::Vector3& currentPosition);
+    bool BigSphereCast(const engine::Vector3& direction, float distance,
+                       engine::RaycastHit& bigRadiusHitInfo, const engine::Vector3& offsetPosition,
+                       bool useBottomSphere, const engine::Vector3& currentPosition);
+
+    // ---- penetration and overlaps ----
+    bool GetPenetrationInfo(float& getDistance, engine::Vector3& getDirection,
+                            const engine::Vector3& currentPosition, bool includeSkinWidth,
+                            const engine::Vector3* offsetPosition = nullptr,
+                            const engine::RaycastHit* hitInfo = nullptr);
+    bool ComputePenetration(const engine::Vector3& positionOffset, engine::Collider* collider,
+                            const engine::Vector3& colliderPosition,
+                            const engine::Quaternion& colliderRotation, engine::Vector3& direction,
+                            float& distance, bool includeSkinWidth,
+                            const engine::Vector3& currentPosition);
+    bool Depenetrate(engine::Vector3& currentPosition);
+    bool CheckCapsule(const engine::Vector3& currentPosition, bool includeSkinWidth,
+                      const engine::Vector3& offsetPosition);
+
+    // ---- slope sliding ----
+    void UpdateSlideDownSlopes();
+    SlidingState UpdateSlidingNONE();
+    SlidingState UpdateSlidingSTARTING();
+    SlidingState UpdateSlidingSLIDING();
+    SlidingState UpdateSlidingSTOPPING();
+    bool ReuseOrCastForSlopeNormal(engine::Vector3& slopeNormal);
+    bool CastForSlopeNormal(engine::Vector3& slopeNormal);
+    bool DoSlideMove(const engine::Vector3& slopeNormal, float slidingTimeElapsed);
+
+    void ValidateCapsule(bool updateCapsuleCollider, engine::Vector3& currentPosition,
+                         bool checkForPenetration = false, bool updateGrounded = false);
+    void SetRootToOffset();
+
+    // ---- geometry at a position ----
+    float scaledHeight() const;
+    engine::Vector3 transformedCenter() const;
+    engine::Vector3 GetTopSphereWorldPosition(const engine::Vector3& position) const;
+    engine::Vector3 GetBottomSphereWorldPosition(const engine::Vector3& position) const;
+    engine::Vector3 GetFootWorldPosition(const engine::Vector3& position) const;
+
+    // ---- the physics queries, with this controller's mask, trigger mode, and
+    // without its own collider ----
+    /// The nearest of the first `count` cast hits that is neither the own collider nor
+    /// a graze along a surface the shape already touches.
+    bool FirstOtherHit(int count, const engine::Vector3& direction, float maxDistance,
+                       engine::RaycastHit& hit) const;
+    bool QueryRaycast(const engine::Vector3& origin, const engine::Vector3& direction,
+                      engine::RaycastHit& hit, float maxDistance);
+    bool QuerySphereCast(const engine::Vector3& origin, float castRadius,
+                         const engine::Vector3& direction, engine::RaycastHit& hit,
+                         float maxDistance);
+    bool QueryCapsuleCast(const engine::Vector3& point1, const engine::Vector3& point2,
+                          float castRadius, const engine::Vector3& direction,
+                          engine::RaycastHit& hit, float maxDistance);
+    /// Other colliders overlapping the capsule, written into `results`; returns how many.
+    int QueryOverlapCapsule(
+        const engine::Vector3& point0, const engine::Vector3& point1, float castRadius,
+        std::array<engine::Ref<engine::Collider>, k_MaxOverlapColliders>& results);
+    void ApplyCapsuleShape(const engine::Vector3& newCenter, float newRadius, float newHeight);
+
+    engine::Vector3 m_StartPosition;
+    std::vector<MoveVector> m_MoveVectors;
+    int32_t m_NextMoveVectorIndex = 0;
+    std::optional<engine::Vector3> m_DownCollisionNormal;
+    StuckInfo m_StuckInfo;
+    /// First collision with each collider during the move, in the order first hit.
+    std::vector<CollisionInfo> m_CollisionInfoDictionary;
+    std::array<engine::Ref<engine::Collider>, k_MaxOverlapColliders> m_PenetrationInfoColliders;
+    std::array<engine::Ref<engine::Collider>, k_MaxOverlapColliders> m_OverlapCapsuleColliders;
+    /// Nearest hits of a cast, enough to look past the own collider and a graze.
+    std::array<engine::RaycastHit, 4> m_CastHits;
+    /// Metres; the physics layer's touching distance.
+    static constexpr float kGrazeTolerance = 1e-5f;
+
+    engine::Vector3 velocity_;
+    CollisionFlags collisionFlags_ = CollisionFlags::None;
+    bool isGrounded_ = false;
+    SlidingState slidingState_ = SlidingState::NONE;
+    float slidingStartedTime_ = 0;
+    float slidingStoppedTime_ = 0;
+    float defaultHeight_ = 2;
+    engine::Vector3 m_DefaultCenter;
+    float m_SlopeMovementOffset = 0;
+    bool m_Broadcasting = false;
+};
+
+}  // namespace Kinetrax
