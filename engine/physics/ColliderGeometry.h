@@ -121,7 +121,9 @@ void ForEachTriangle(const ColliderGeometry& g, const dvec3& lo, const dvec3& hi
 
 bool RaycastGeometry(const ColliderGeometry& g, const dvec3& origin, const dvec3& dir,
                      double maxDistance, GeometryHit& hit);
-/// Concave shapes skip only the triangles the moving shape overlaps at its start.
+/// Concave shapes skip the triangles the moving shape overlaps at its start, and
+/// those it only touches there unless going on would sink it into them, and report
+/// the first hit on the rest.
 SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const dvec3& dir,
                            double maxDistance, GeometryHit& hit);
 bool OverlapGeometry(const ColliderGeometry& g, const Core& shape);

@@ -471,6 +471,42 @@ dvec3 CoreClosestTo(const Core& c, const dvec3& p) {
     return c.kind == Core::Kind::Point ? c.p[0] : ClosestOnSegment(c.p[0], c.p[1], p);
 }
 
+// How much deeper than kContactTolerance a touching cast has to reach to count as
+// sinking in, so that rounding at exactly the tolerance doesn't decide it.
+constexpr double kSinkSlack = 1e-9;
+
+// For shapes that touch: whether moving `moving` along the unit `dir` for up to
+// maxDistance would sink them more than kContactTolerance into each other. The
+// distance between convex shapes is convex along a straight path, so advancing
+// towards the shapes grown inwards by the tolerance never steps past the deepest
+// point. `gap` and `closing` describe the start, for sharp pairs whose distance
+// can't be shrunk: there the tangent at the start is the only bound, used unless
+// `whenUnsure` is true, which is also the answer when the advance doesn't settle.
+bool SinksWithin(const Core& moving, const dvec3& dir, double maxDistance, const Core& target,
+                 double gap, double closing, bool whenUnsure) {
+    const double reach = moving.radius + target.radius - kContactTolerance - kSinkSlack;
+    if (reach <= 0.0) {
+        if (whenUnsure) return true;
+        return closing > 0.0 && closing * maxDistance > kContactTolerance + gap;
+    }
+    Core a = moving;
+    double t = 0.0;
+    for (int iter = 0; iter < 64; ++iter) {
+        const Closest c = CoreDistance(a, target);
+        if (c.intersect) return true;
+        const double shrunkGap = c.distance - reach;
+        if (shrunkGap <= kSinkSlack) return true;
+        const dvec3 n = (c.onA - c.onB) / c.distance;
+        const double speed = -dot(dir, n);
+        if (speed <= 1e-12) return false;
+        const double step = shrunkGap / speed;
+        if (t + step > maxDistance) return false;
+        t += step;
+        a.Translate(dir * step);
+    }
+    return whenUnsure;
+}
+
 SweepOutcome SweepRound(const Core& moving, const dvec3& dir, double maxDistance,
                         const Core& target, SweepHit& hit) {
     const double r = moving.radius + target.radius;
@@ -487,8 +523,22 @@ SweepOutcome SweepRound(const Core& moving, const dvec3& dir, double maxDistance
     double t = 0.0;
     dvec3 n;
     if (startGap <= kContactTolerance) {
-        const dvec3 outward = Normalised(origin - nearest, -rayDir);
-        if (dot(outward, rayDir) >= 0.0) return SweepOutcome::Miss;
+        // Touching: a hit only when the path enters the shapes deeper than the
+        // tolerance, which is the ray meeting the core grown by less than r.
+        const double reach = r - kContactTolerance - kSinkSlack;
+        if (reach <= 0.0) {
+            const dvec3 outward = Normalised(origin - nearest, -rayDir);
+            if (dot(outward, rayDir) >= 0.0) return SweepOutcome::Miss;
+        } else {
+            double sinkAt;
+            dvec3 sinkNormal;
+            const bool sinks =
+                still.kind == Core::Kind::Point
+                    ? RaySphere(still.p[0], reach, origin, rayDir, maxDistance, sinkAt, sinkNormal)
+                    : RayCapsule(still.p[0], still.p[1], reach, origin, rayDir, maxDistance, sinkAt,
+                                 sinkNormal);
+            if (!sinks) return SweepOutcome::Miss;
+        }
     } else {
         const bool got =
             still.kind == Core::Kind::Point
@@ -843,7 +893,13 @@ SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, con
         const dvec3 n = c.distance > 1e-12 ? (c.onA - c.onB) / c.distance : -dir;
         const double closing = -dot(dir, n);
         if (gap <= kContactTolerance) {
-            if (iter == 0 && closing <= 0.0) return SweepOutcome::Miss;
+            // Touching is a hit only when going on would sink in: within the cast
+            // at its start, or anywhere ahead once it has moved, so that sliding
+            // onto the next triangle of a flat floor is no hit.
+            const bool sinks =
+                iter == 0 ? SinksWithin(moving, dir, maxDistance, target, gap, closing, false)
+                          : SinksWithin(a, dir, kInfinity, target, gap, closing, true);
+            if (!sinks) return SweepOutcome::Miss;
             hit.distance = t;
             hit.normal = n;
             hit.point = c.onB + n * target.radius;

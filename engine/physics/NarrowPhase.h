@@ -119,7 +119,8 @@ struct SweepHit {
 
 /// Moves `moving` along the unit direction `dir` for up to `maxDistance`. A shape
 /// that already overlaps the target reports StartOverlap; one that only touches it
-/// hits at distance 0 when it moves into it.
+/// hits at distance 0 when going on would sink it deeper than kContactTolerance
+/// within maxDistance, and misses otherwise.
 SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, const Core& target,
                    SweepHit& hit);
 
