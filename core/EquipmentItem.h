@@ -1,13 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/UsableItem.h"
 
 namespace engine {
 class Texture;
 }
-class PlayerEquipment;
 class Inventory;
 
 /// Something worn or held in an equipment slot; its bonuses count while it is.
@@ -30,6 +30,33 @@ public:
     engine::Ref<Inventory> playerInventory;
 
     std::string ToolTip() const override;
+
+    /// Never when no equipment slot takes the item; worn items have no cooldown here.
+    Usability CanUse(PlayerInventory& inventory, int inventoryIndex) override;
+    /// Never: worn items are not used from the equipment (weapons are).
+    Usability CanUse(PlayerEquipment& equipment, int equipmentIndex,
+                     const engine::Vector3& lookAt) override;
+    /// Equips the bag slot's item: tops up a matching stack, or pushes conflicting held
+    /// items back into the bag and swaps. A full bag refuses the whole move.
+    void Use(PlayerInventory& inventory, int inventoryIndex) override;
+    void Use(PlayerEquipment& equipment, int equipmentIndex,
+             const engine::Vector3& lookAt) override;
+
+    /// The slot definition's category is set and this item's category starts with it.
+    bool CanEquip(const PlayerEquipment& equipment, int inventoryIndex, int equipmentIndex) const;
+    /// Lowest slot index that CanEquip accepts, or -1.
+    int FindEquipableSlotFor(const PlayerEquipment& equipment, int inventoryIndex) const;
+
+    /// Which held items equipping an item of this name pushes back: the words of the
+    /// first conflict rule whose own words occur in the name; empty when none does.
+    static const std::vector<std::string>& ConflictingWords(const std::string& itemName);
+
+private:
+    PlayerEquipment* EquipmentOf(PlayerInventory& inventory);
+    Inventory* PlayersInventory();
+    /// Moves every held item that conflicts with the new one into the player's bag;
+    /// false (nothing moved, "Inventory is full" shown) when they don't all fit.
+    bool PushBackConflicts(PlayerEquipment& equipment, const std::string& newItemName);
 };
 
 /// Ammunition worn in an equipment slot and spent by ranged weapons.

@@ -7,6 +7,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/math/FloatText.h"
 #include "engine/scene/Reflection.h"
+#include "player/Player.h"
+#include "player/PlayerEquipment.h"
+#include "player/PlayerInventory.h"
 
 using namespace engine;
 
@@ -25,3 +28,43 @@ std::string UsableItem::ToolTip() const {
     ReplaceAll(tip, "{COOLDOWN}", engine::FloatToText(cooldown));
     return tip;
 }
+
+Player* UsableItem::UserOf(PlayerInventory& inventory) {
+    return inventory.pL ? inventory.pL.get() : inventory.GetComponent<Player>();
+}
+
+Player* UsableItem::UserOf(PlayerEquipment& equipment) {
+    return equipment.pL ? equipment.pL.get() : equipment.GetComponent<Player>();
+}
+
+// A container without a player component has nobody whose cooldown could run.
+Usability UsableItem::CooldownAnswer(Player* user) const {
+    return user && user->GetItemCooldown(cooldownCategory()) > 0 ? Usability::Cooldown
+                                                                 : Usability::Usable;
+}
+
+void UsableItem::StartCooldown(Player* user) const {
+    if (user) user->SetItemCooldown(cooldownCategory(), cooldown);
+}
+
+Usability UsableItem::CanUse(PlayerInventory& inventory, int /*inventoryIndex*/) {
+    return CooldownAnswer(UserOf(inventory));
+}
+
+Usability UsableItem::CanUse(PlayerEquipment& equipment, int /*equipmentIndex*/,
+                             const Vector3& /*lookAt*/) {
+    return CooldownAnswer(UserOf(equipment));
+}
+
+void UsableItem::Use(PlayerInventory& inventory, int /*inventoryIndex*/) {
+    StartCooldown(UserOf(inventory));
+}
+
+void UsableItem::Use(PlayerEquipment& equipment, int /*equipmentIndex*/,
+                     const Vector3& /*lookAt*/) {
+    StartCooldown(UserOf(equipment));
+}
+
+void UsableItem::OnUsed(PlayerInventory& /*inventory*/) {}
+
+void UsableItem::OnUsed(PlayerEquipment& /*equipment*/, const Vector3& /*lookAt*/) {}

@@ -3,10 +3,14 @@
 #include <string>
 
 #include "core/ScriptableItem.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 class AudioClip;
 }
+class PlayerInventory;
+class PlayerEquipment;
+class Player;
 
 /// Answer of a can-use test.
 enum class Usability : uint8_t { Usable = 0, Cooldown = 1, Empty = 2, Never = 3 };
@@ -29,4 +33,26 @@ public:
     std::string cooldownCategory() const;
 
     std::string ToolTip() const override;
+
+    // The bag road (a bag slot tapped) and the hand road (the attack button with the
+    // item held): CanUse, then Use, then OnUsed.
+    /// Cooldown while the user's cooldown of cooldownCategory runs, else Usable.
+    virtual Usability CanUse(PlayerInventory& inventory, int inventoryIndex);
+    virtual Usability CanUse(PlayerEquipment& equipment, int equipmentIndex,
+                             const engine::Vector3& lookAt);
+    /// Starts the category's cooldown.
+    virtual void Use(PlayerInventory& inventory, int inventoryIndex);
+    virtual void Use(PlayerEquipment& equipment, int equipmentIndex, const engine::Vector3& lookAt);
+    virtual void OnUsed(PlayerInventory& inventory);
+    virtual void OnUsed(PlayerEquipment& equipment, const engine::Vector3& lookAt);
+
+protected:
+    /// The user's player component: the container's link, else the one on its object;
+    /// null when the container has none.
+    static Player* UserOf(PlayerInventory& inventory);
+    static Player* UserOf(PlayerEquipment& equipment);
+
+private:
+    Usability CooldownAnswer(Player* user) const;
+    void StartCooldown(Player* user) const;
 };

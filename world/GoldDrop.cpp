@@ -1,0 +1,69 @@
+#include "world/GoldDrop.h"
+
+#include "core/Inventory.h"
+#include "core/Utils.h"
+#include "core/chatBox.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Reflection.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/GUI.h"
+#include "player/PlayerLook.h"
+#include "player/PlayerMovement.h"
+#include "ui/UIHud.h"
+#include "world/PickupRules.h"
+
+using namespace engine;
+using RolvexUtils::Utils;
+
+ROLVEX_REFLECT(GoldDrop, MonoBehaviour, gold, miniMap, rendererr, once, isOver);
+
+void GoldDrop::Start() {
+    if (transform()->position().y < -100 || gold <= 0) Destroy(gameObject(), 1);
+    miniMap = PickupRules::FindHud();
+    rendererr = GetComponentInChildren<Renderer>();
+}
+
+void GoldDrop::OnGUI() {
+    if (!miniMap || !miniMap->isOpen) return;
+    if (!rendererr || !rendererr->isVisible()) return;
+    if (!PickupRules::InReach(transform()->position())) return;
+    Camera* camera = Camera::main();
+    if (!camera || once) return;
+    const Vector3 screen = camera->WorldToScreenPoint(transform()->position());
+    const Rect button(screen.x - 125, static_cast<float>(Screen::height()) - screen.y - 85, 250,
+                      45);
+    const std::string label = "x" + std::to_string(gold) + " Gold";
+    // Gold takes no bag room, so neither the pick-up lock nor a waiting spell holds it.
+    if (GUI::Button(button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
+        gold > 0 && !once)
+        Pickup();
+}
+
+void GoldDrop::OnMouseEnter() {
+    isOver = true;
+}
+
+void GoldDrop::OnMouseExit() {
+    isOver = false;
+}
+
+void GoldDrop::OnMouseUpAsButton() {
+    if (!isOver || once || !PickupRules::InReach(transform()->position())) return;
+    if (Utils::IsCursorOverUserInterface() || PlayerMovement::pickingUp) return;
+    if (PickupRules::playerStunned() || gold <= 0) return;
+    Pickup();
+}
+
+void GoldDrop::Pickup() {
+    Inventory* bag = PickupRules::playerInventory();
+    if (!bag) return;
+    PickupRules::StartPickupMotion();
+    once = true;
+    bag->gold += gold;
+    chatBox::fm("+" + std::to_string(gold) + " Gold", Color::yellow,
+                PlayerLook::player->transform());
+    gold = 0;
+    Destroy(gameObject(), 0.6f);
+}

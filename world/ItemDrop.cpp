@@ -1,0 +1,112 @@
+#include "world/ItemDrop.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/Inventory.h"
+#include "core/ScriptableItem.h"
+#include "core/Utils.h"
+#include "core/chatBox.h"
+#include "engine/base/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Reflection.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/GUI.h"
+#include "player/PlayerLook.h"
+#include "player/PlayerMovement.h"
+#include "ui/GameStateManager.h"
+#include "ui/UIHud.h"
+#include "world/PickupRules.h"
+
+using namespace engine;
+using RolvexUtils::Utils;
+
+ROLVEX_REFLECT(ItemDrop, MonoBehaviour, itemData, amount, location, resourceDrop, miniMap,
+               rendererr, item, once, isOver);
+
+namespace {
+
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+}  // namespace
+
+void ItemDrop::Awake() {
+    if (Blank(item.name) && itemData) item = Item(*itemData);
+    miniMap = PickupRules::FindHud();
+    rendererr = GetComponentInChildren<Renderer>();
+}
+
+void ItemDrop::Start() {
+    if (transform()->position().y < -100) Destroy(gameObject(), 1);
+}
+
+void ItemDrop::OnGUI() {
+    // Cheapest tests first: this runs for every drop on every GUI pass.
+    if (!miniMap || !miniMap->isOpen) return;
+    if (!rendererr || !rendererr->isVisible()) return;
+    if (!PickupRules::InReach(transform()->position())) return;
+    Camera* camera = Camera::main();
+    if (!camera || once) return;
+    const Vector3 screen = camera->WorldToScreenPoint(transform()->position());
+    const Rect button(screen.x - 125, static_cast<float>(Screen::height()) - screen.y - 85, 250,
+                      45);
+    const std::string label = "x" + std::to_string(amount) + " " + item.name;
+    if (GUI::Button(button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
+        !once)
+        TryPickup();
+}
+
+void ItemDrop::OnMouseEnter() {
+    isOver = true;
+}
+
+void ItemDrop::OnMouseExit() {
+    isOver = false;
+}
+
+void ItemDrop::OnMouseUpAsButton() {
+    if (!isOver || once || !PickupRules::InReach(transform()->position())) return;
+    if (Utils::IsCursorOverUserInterface() || PickupRules::playerStunned()) return;
+    TryPickup();
+}
+
+void ItemDrop::TryPickup() {
+    Inventory* bag = PickupRules::playerInventory();
+    if (!bag) return;
+    const bool fits = bag->CanAdd(item, amount);
+    if (amount > 0 && fits) {
+        if (!PlayerMovement::pickingUp && !PlayerLook::casting) Pickup();
+    } else if (!fits) {
+        chatBox::fm("inventory full", Color::red, PlayerLook::player->transform());
+    }
+}
+
+void ItemDrop::Pickup() {
+    PickupRules::StartPickupMotion();
+    PickupRules::playerInventory()->Add(item, amount, location);
+    chatBox::fm("+" + std::to_string(amount) + " " + item.name, Color::grey,
+                PlayerLook::player->transform());
+    once = true;
+    if (resourceDrop) GameStateManager::itemsHarvestedS += amount;
+    amount = 0;
+    Destroy(gameObject(), 0.6f);
+}
+
+void ItemDrop::instaPickup() {
+    amount = Random::Range(1, 3);
+    Inventory* bag = PickupRules::playerInventory();
+    if (!bag) return;
+    if (bag->CanAdd(item, amount)) {
+        bag->Add(item, amount, location);
+        chatBox::fm("+" + std::to_string(amount) + " " + item.name, Color::grey,
+                    PlayerLook::player->transform());
+        Destroy(gameObject());
+        return;
+    }
+    transform()->SetPosition(Utils::ReachableRandomUnitCircleOnNavMesh(
+        PlayerLook::player->transform()->position(), 1.5f, 3));
+}

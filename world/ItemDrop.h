@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Item.h"
+#include "engine/math/Vector3.h"
+#include "engine/scene/MonoBehaviour.h"
+
+namespace engine {
+class Renderer;
+}
+class ScriptableItem;
+class UIHud;
+
+/// An item stack lying in the world, picked up by its on-screen button or by a tap.
+class ItemDrop : public engine::MonoBehaviour {
+public:
+    /// The definition the drop was authored with; names the item when `item` is blank.
+    engine::Ref<ScriptableItem> itemData;
+    int amount = 1;
+    /// Passed on to the inventory slot that receives the item.
+    engine::Vector3 location;
+    /// A harvested resource: picking it up counts towards the harvest statistics.
+    bool resourceDrop = false;
+    /// The heads-up display, found by its tag at creation.
+    engine::Ref<UIHud> miniMap;
+    /// First renderer on the drop or its children; no button while it is not visible.
+    engine::Ref<engine::Renderer> rendererr;
+    Item item;
+    /// Already picked up: every pick-up road acts at most once.
+    bool once = false;
+    /// The pointer is over the drop's collider.
+    bool isOver = false;
+
+    /// Harvest drops pick themselves up (one or two units) or, with a full bag, lie
+    /// down beside the player.
+    void instaPickup();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnGUI() override;
+    void OnMouseEnter() override;
+    void OnMouseExit() override;
+    void OnMouseUpAsButton() override;
+
+private:
+    /// Takes the stack when the bag, the pick-up lock and a waiting spell allow; says
+    /// "inventory full" when the bag refuses.
+    void TryPickup();
+    void Pickup();
+};

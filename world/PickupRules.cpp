@@ -1,0 +1,48 @@
+#include "world/PickupRules.h"
+
+#include "core/Combat.h"
+#include "core/Inventory.h"
+#include "engine/animation/Animator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "player/PlayerLook.h"
+#include "player/PlayerMovement.h"
+#include "ui/UIHud.h"
+
+using namespace engine;
+
+namespace PickupRules {
+
+GameObject* player() {
+    return PlayerLook::player.get();
+}
+
+Inventory* playerInventory() {
+    GameObject* p = player();
+    return p ? p->GetComponent<Inventory>() : nullptr;
+}
+
+bool playerStunned() {
+    GameObject* p = player();
+    const Combat* combat = p ? p->GetComponent<Combat>() : nullptr;
+    return combat && combat->stunned;
+}
+
+bool InReach(const Vector3& position) {
+    GameObject* p = player();
+    return p && (position - p->transform()->position()).sqrMagnitude() < kReachSqr;
+}
+
+UIHud* FindHud() {
+    GameObject* hud = GameObject::FindWithTag("HUD");
+    return hud ? hud->GetComponent<UIHud>() : nullptr;
+}
+
+void StartPickupMotion() {
+    GameObject* p = player();
+    if (!p) return;
+    if (auto* animator = p->GetComponentInChildren<Animator>()) animator->SetTrigger("pickUp");
+    if (auto* movement = p->GetComponent<PlayerMovement>()) movement->pickUpEnd1();
+}
+
+}  // namespace PickupRules
