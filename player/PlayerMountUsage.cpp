@@ -1,7 +1,14 @@
 #include "player/PlayerMountUsage.h"
 
+#include "core/Health.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(PlayerMountUsage, MonoBehaviour, mount);
+ROLVEX_REFLECT(PlayerMountUsage, MonoBehaviour, mount, seatOffsetY);
+
+bool PlayerMountUsage::IsMounted() const {
+    if (!mount) return false;
+    const Health* mountHealth = mount->GetComponent<Health>();
+    return !mountHealth || mountHealth->current() > 0;
+}

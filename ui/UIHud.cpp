@@ -7,7 +7,8 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, HPPanel1, HPPanelInfo1);
+ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump,
+               autoRun);
 
 void UIHud::Start() {
     HPPanel = HPPanel1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/MonoBehaviour.h"
+#include "engine/ui/GUIStyle.h"
 
 class PlayerMovement;
 
@@ -12,8 +13,17 @@ public:
     engine::Ref<PlayerMovement> _pM;
     /// The creature info panel was opened by its button.
     bool openedStats = false;
+    /// True while the display's minimap is shown; the world's pick-up buttons only
+    /// show then.
+    bool isOpen = false;
+    /// The immediate-mode skin; pick-up buttons use its button style.
+    engine::GUISkin guiStyle = engine::GUISkin::Default();
     engine::Ref<engine::GameObject> HPPanel1;
     engine::Ref<engine::GameObject> HPPanelInfo1;
+    /// The jump button was pressed; the movement clears it whenever it looks.
+    bool jump = false;
+    /// Walks forward without the joystick until the joystick is touched.
+    bool autoRun = false;
 
     /// The creature target panel and its info panel, published at start.
     static inline engine::Ref<engine::GameObject> HPPanel;

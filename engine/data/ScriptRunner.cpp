@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "engine/base/Debug.h"
 #include "engine/data/Application.h"
 #include "engine/data/SceneManager.h"
 #include "engine/input/InputFeed.h"
 #include "engine/io/File.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 
@@ -46,6 +49,9 @@ struct ScriptRunner::Step {
     PressAction action = PressAction::Tap;
     Vector2 from;
     Vector2 to;
+    bool checkPosition = false;  // expect: also where the object is
+    Vector3 position;
+    double within = 0.5;
 };
 
 namespace {
@@ -161,6 +167,16 @@ std::string ParseStep(const json& j, ScriptRunner::Step& s) {
     } else if (kind == "expect") {
         s.kind = StepKind::Expect;
         if (!text("object", s.name)) return "expect needs an \"object\" path";
+        if (j.contains("position")) {
+            const json& p = j["position"];
+            if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
+                !p[2].is_number())
+                return "\"position\" is a point [x, y, z]";
+            s.checkPosition = true;
+            s.position = Vector3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+            if (j.contains("within") && (!number("within", s.within) || s.within < 0))
+                return "\"within\" is metres, 0 or more";
+        }
     } else if (kind == "log") {
         s.kind = StepKind::Log;
         if (!text("text", s.text)) return "log needs a \"text\"";
@@ -327,9 +343,22 @@ bool ScriptRunner::Run(Step& s) {
         case StepKind::Scene:
             if (!SceneManager::LoadScene(s.name)) Fail(s, "scene '" + s.name + "' did not load");
             return true;
-        case StepKind::Expect:
-            if (!GameObject::Find(s.name)) Fail(s, "expected '" + s.name + "' to exist");
+        case StepKind::Expect: {
+            GameObject* found = GameObject::Find(s.name);
+            if (!found) {
+                Fail(s, "expected '" + s.name + "' to exist");
+                return true;
+            }
+            if (s.checkPosition) {
+                const Vector3 at = found->transform()->position();
+                if ((at - s.position).magnitude() > s.within)
+                    Fail(s, fmt::format(
+                                "expected '{}' within {} of ({}, {}, {}), it is at ({}, {}, {})",
+                                s.name, s.within, s.position.x, s.position.y, s.position.z, at.x,
+                                at.y, at.z));
+            }
             return true;
+        }
         case StepKind::Log:
             Debug::Log(s.text);
             return true;

@@ -44,6 +44,8 @@ public:
 ///   {"do": "type", "text": "Hero", "path": "Canvas/Create/Name"}  (path optional)
 ///   {"do": "scene", "name": "Town 1"}          loads a scene (single)
 ///   {"do": "expect", "object": "Player"}       fails the run when it isn't there
+///   {"do": "expect", "object": "Player", "position": [0, 1, 10], "within": 0.5}
+///                                              ... or is farther than that (metres) from it
 ///   {"do": "log", "text": "reached the world"}
 ///   {"do": "quit"}
 ///

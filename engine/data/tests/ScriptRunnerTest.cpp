@@ -61,6 +61,8 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRefusedNamingTheStep) {
         {R"([{"do": "tap", "position": [1]}])", "position"},
         {R"([{"do": "press"}])", "path"},
         {R"([7])", "step 0"},
+        {R"([{"do": "expect", "object": "P", "position": [1, 2]}])", "position"},
+        {R"([{"do": "expect", "object": "P", "position": [1, 2, 3], "within": -1}])", "within"},
     };
     for (const Case& c : cases) {
         ScriptRunner r;
@@ -148,6 +150,24 @@ TEST_F(ScriptRunnerTest, UiStepsGoThroughTheDriverAndFailWithoutOne) {
     EXPECT_EQ(r.failures(), 2);  // the missing element and the expectation
     EXPECT_TRUE(log.Contains("no element 'Missing'"));
     EXPECT_TRUE(log.Contains("step 3"));
+}
+
+TEST_F(ScriptRunnerTest, ExpectCanCheckWhereAnObjectIs) {
+    GameObject::Create("Runner")->transform()->SetPosition({0, 1, 10});
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(json::parse(R"([
+        {"do": "expect", "object": "Runner", "position": [0, 1, 10.4], "within": 0.5},
+        {"do": "expect", "object": "Runner", "position": [0, 1, 11]},
+        {"do": "expect", "object": "Nobody", "position": [0, 0, 0]}
+    ])"),
+                       error));
+    LogCapture log;
+    for (int f = 0; f < 5 && !r.finished(); ++f)
+        Frame(r);
+    EXPECT_EQ(r.failures(), 2);
+    EXPECT_TRUE(log.Contains("step 1"));
+    EXPECT_TRUE(log.Contains("it is at (0, 1, 10)"));
 }
 
 TEST_F(ScriptRunnerTest, QuitEndsTheRun) {

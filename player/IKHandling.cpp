@@ -1,0 +1,7 @@
+#include "player/IKHandling.h"
+
+#include "engine/scene/Reflection.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(IKHandling, MonoBehaviour, lookAtBodyWeightActive);
