@@ -987,6 +987,25 @@ bool CharacterKinetrax::CanSetCenter(const Vector3& newCenter) {
     return CanSetHeightAndCenter(height, newCenter);
 }
 
+// The capsule already has its new size: it stays where the push-out puts it, or, when
+// it still overlaps after that, gets its old size and place back.
+bool CharacterKinetrax::SettleResizedCapsule(float oldHeight, const Vector3& oldCenter,
+                                             const Vector3& oldPosition, Vector3 virtualPosition,
+                                             bool checkForPenetration, bool updateGrounded) {
+    if (checkForPenetration && Depenetrate(virtualPosition) &&
+        CheckCapsule(virtualPosition, true, Vector3::zero)) {
+        height = oldHeight;
+        center = oldCenter;
+        transform()->SetPosition(oldPosition);
+        ValidateCapsule(true, virtualPosition);
+        return false;
+    }
+
+    transform()->SetPosition(virtualPosition);
+    if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
+    return true;
+}
+
 bool CharacterKinetrax::TrySetCenter(const Vector3& newCenter, bool checkForPenetration,
                                      bool updateGrounded) {
     if (checkForPenetration && !CanSetHeightAndCenter(height, newCenter)) return false;
@@ -997,17 +1016,8 @@ bool CharacterKinetrax::TrySetCenter(const Vector3& newCenter, bool checkForPene
     center = newCenter;
     ValidateCapsule(true, virtualPosition);
 
-    if (checkForPenetration && Depenetrate(virtualPosition) &&
-        CheckCapsule(virtualPosition, true, Vector3::zero)) {
-        center = oldCenter;
-        transform()->SetPosition(oldPosition);
-        ValidateCapsule(true, virtualPosition);
-        return false;
-    }
-
-    transform()->SetPosition(virtualPosition);
-    if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    return true;
+    return SettleResizedCapsule(height, oldCenter, oldPosition, virtualPosition,
+                                checkForPenetration, updateGrounded);
 }
 
 bool CharacterKinetrax::TrySetHeight(float newHeight, bool preserveFootPosition,
@@ -1030,18 +1040,8 @@ bool CharacterKinetrax::TrySetHeight(float newHeight, bool preserveFootPosition,
     height = validHeight;
     ValidateCapsule(true, virtualPosition);
 
-    if (checkForPenetration && Depenetrate(virtualPosition) &&
-        CheckCapsule(virtualPosition, true, Vector3::zero)) {
-        height = oldHeight;
-        center = oldCenter;
-        transform()->SetPosition(oldPosition);
-        ValidateCapsule(true, virtualPosition);
-        return false;
-    }
-
-    transform()->SetPosition(virtualPosition);
-    if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    return true;
+    return SettleResizedCapsule(oldHeight, oldCenter, oldPosition, virtualPosition,
+                                checkForPenetration, updateGrounded);
 }
 
 bool CharacterKinetrax::TrySetHeightAndCenter(float newHeight, const Vector3& newCenter,
@@ -1055,18 +1055,8 @@ bool CharacterKinetrax::TrySetHeightAndCenter(float newHeight, const Vector3& ne
     TrySetCenter(newCenter, false, false);
     TrySetHeight(newHeight, false, false, false);
 
-    if (checkForPenetration && Depenetrate(virtualPosition) &&
-        CheckCapsule(virtualPosition, true, Vector3::zero)) {
-        height = oldHeight;
-        center = oldCenter;
-        transform()->SetPosition(oldPosition);
-        ValidateCapsule(true, virtualPosition);
-        return false;
-    }
-
-    transform()->SetPosition(virtualPosition);
-    if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    return true;
+    return SettleResizedCapsule(oldHeight, oldCenter, oldPosition, virtualPosition,
+                                checkForPenetration, updateGrounded);
 }
 
 bool CharacterKinetrax::TryResetHeight(bool preserveFootPosition, bool checkForPenetration,

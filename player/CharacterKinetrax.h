@@ -353,6 +353,9 @@ private:
                             float& distance, bool includeSkinWidth,
                             const engine::Vector3& currentPosition);
     bool Depenetrate(engine::Vector3& currentPosition);
+    bool SettleResizedCapsule(float oldHeight, const engine::Vector3& oldCenter,
+                              const engine::Vector3& oldPosition, engine::Vector3 virtualPosition,
+                              bool checkForPenetration, bool updateGrounded);
     bool CheckCapsule(const engine::Vector3& currentPosition, bool includeSkinWidth,
                       const engine::Vector3& offsetPosition);
 
