@@ -26,17 +26,12 @@ void GoldDrop::Start() {
 }
 
 void GoldDrop::OnGUI() {
-    if (!miniMap || !miniMap->isOpen) return;
-    if (!rendererr || !rendererr->isVisible()) return;
-    if (!PickupRules::InReach(transform()->position())) return;
-    Camera* camera = Camera::main();
-    if (!camera || once) return;
-    const Vector3 screen = camera->WorldToScreenPoint(transform()->position());
-    const Rect button(screen.x - 125, static_cast<float>(Screen::height()) - screen.y - 85, 250,
-                      45);
+    if (once) return;
+    const auto button = PickupRules::ButtonRect(transform()->position(), miniMap, rendererr);
+    if (!button) return;
     const std::string label = "x" + std::to_string(gold) + " Gold";
     // Gold takes no bag room, so neither the pick-up lock nor a waiting spell holds it.
-    if (GUI::Button(button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
+    if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
         gold > 0 && !once)
         Pickup();
 }

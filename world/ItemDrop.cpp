@@ -45,17 +45,11 @@ void ItemDrop::Start() {
 }
 
 void ItemDrop::OnGUI() {
-    // Cheapest tests first: this runs for every drop on every GUI pass.
-    if (!miniMap || !miniMap->isOpen) return;
-    if (!rendererr || !rendererr->isVisible()) return;
-    if (!PickupRules::InReach(transform()->position())) return;
-    Camera* camera = Camera::main();
-    if (!camera || once) return;
-    const Vector3 screen = camera->WorldToScreenPoint(transform()->position());
-    const Rect button(screen.x - 125, static_cast<float>(Screen::height()) - screen.y - 85, 250,
-                      45);
+    if (once) return;
+    const auto button = PickupRules::ButtonRect(transform()->position(), miniMap, rendererr);
+    if (!button) return;
     const std::string label = "x" + std::to_string(amount) + " " + item.name;
-    if (GUI::Button(button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
+    if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
         !once)
         TryPickup();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -24,6 +27,10 @@ bool playerStunned();
 bool InReach(const engine::Vector3& position);
 /// The heads-up display object tagged "HUD"; null when none.
 UIHud* FindHud();
+/// Where a drop's pick-up button goes (GUI space, centred 85 px above the drop on
+/// screen), or nothing while the display is closed, the drop unseen or out of reach.
+std::optional<engine::Rect> ButtonRect(const engine::Vector3& position, const UIHud* hud,
+                                       const engine::Renderer* renderer);
 /// The player's "pickUp" animation and the one-second pick-up lock.
 void StartPickupMotion();
 

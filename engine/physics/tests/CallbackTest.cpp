@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/tests/PhysicsFixture.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -56,17 +57,8 @@ protected:
     }
 };
 
-class Callbacks : public ::testing::Test {
+class Callbacks : public PhysicsFixture {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-
     static GameObject* Box(const char* name, const Vector3& position, bool trigger) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(position);

@@ -13,23 +13,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/tests/PhysicsFixture.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
 namespace {
 
-class Colliders : public ::testing::Test {
+class Colliders : public PhysicsFixture {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-
     // Distance from (0, 5, 0) straight down to the first hit, -1 for none.
     static float DropFromAbove() {
         RaycastHit hit;

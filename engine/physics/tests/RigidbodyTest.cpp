@@ -6,22 +6,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/tests/PhysicsFixture.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
 namespace {
 
-class Bodies : public ::testing::Test {
+class Bodies : public PhysicsFixture {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-
     static Rigidbody* Crate(const Vector3& position, float mass = 1.0f) {
         GameObject* go = GameObject::Create("Crate");
         go->transform()->SetPosition(position);

@@ -9,6 +9,7 @@
 #include "engine/physics/NarrowPhase.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/physics/tests/PhysicsFixture.h"
 #include "engine/scene/Runtime.h"
 
 // Casts that start touching a surface: they hit at distance 0 only when going on
@@ -101,17 +102,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-class TouchingCast : public ::testing::Test {
+class TouchingCast : public PhysicsFixture {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-
     // A sphere at `centre`, or a capsule standing on it along `up`.
     static bool Cast(bool capsule, const Vector3& centre, const Vector3& up, float radius,
                      const Vector3& direction, float maxDistance, RaycastHit& hit) {
