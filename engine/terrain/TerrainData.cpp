@@ -163,14 +163,17 @@ float TerrainData::GetHeight(int x, int y) const {
     return NormalizedHeightClamped(x, y) * size_.y;
 }
 
+TerrainData::CellPoint TerrainData::CellAt(float u, float v) const {
+    const float steps = static_cast<float>(resolution_ - 1);
+    const float fx = Mathf::Clamp01(u) * steps;
+    const float fz = Mathf::Clamp01(v) * steps;
+    const int x0 = std::min(static_cast<int>(fx), resolution_ - 2);
+    const int z0 = std::min(static_cast<int>(fz), resolution_ - 2);
+    return {x0, z0, fx - static_cast<float>(x0), fz - static_cast<float>(z0)};
+}
+
 float TerrainData::GetInterpolatedHeight(float u, float v) const {
-    float steps = static_cast<float>(resolution_ - 1);
-    float fx = Mathf::Clamp01(u) * steps;
-    float fz = Mathf::Clamp01(v) * steps;
-    int x0 = std::min(static_cast<int>(fx), resolution_ - 2);
-    int z0 = std::min(static_cast<int>(fz), resolution_ - 2);
-    float tx = fx - static_cast<float>(x0);
-    float tz = fz - static_cast<float>(z0);
+    const auto [x0, z0, tx, tz] = CellAt(u, v);
     float h00 = heights_(z0, x0);
     float h10 = heights_(z0, x0 + 1);
     float h01 = heights_(z0 + 1, x0);
@@ -192,13 +195,7 @@ Vector3 TerrainData::SampleNormal(int x, int z) const {
 }
 
 Vector3 TerrainData::GetInterpolatedNormal(float u, float v) const {
-    float steps = static_cast<float>(resolution_ - 1);
-    float fx = Mathf::Clamp01(u) * steps;
-    float fz = Mathf::Clamp01(v) * steps;
-    int x0 = std::min(static_cast<int>(fx), resolution_ - 2);
-    int z0 = std::min(static_cast<int>(fz), resolution_ - 2);
-    float tx = fx - static_cast<float>(x0);
-    float tz = fz - static_cast<float>(z0);
+    const auto [x0, z0, tx, tz] = CellAt(u, v);
     Vector3 n = (1 - tz) * ((1 - tx) * SampleNormal(x0, z0) + tx * SampleNormal(x0 + 1, z0)) +
                 tz * ((1 - tx) * SampleNormal(x0, z0 + 1) + tx * SampleNormal(x0 + 1, z0 + 1));
     Vector3 unit = n.normalized();

@@ -214,6 +214,12 @@ private:
     static TerrainRegion WriteWindow(Array2D<T>& grid, int xBase, int yBase,
                                      const Array2D<T>& window, Convert convert);
     float NormalizedHeightClamped(int x, int z) const;
+    /// The grid cell under normalised (u, v) and the point's place inside it (0..1).
+    struct CellPoint {
+        int x0, z0;
+        float tx, tz;
+    };
+    CellPoint CellAt(float u, float v) const;
     Vector3 SampleNormal(int x, int z) const;
     void ResetGrids();
 
