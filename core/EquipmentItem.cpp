@@ -110,8 +110,7 @@ void EquipmentItem::Use(PlayerInventory& inventory, int inventoryIndex) {
     const int target = FindEquipableSlotFor(*eq, inventoryIndex);
     if (target != -1) {
         ItemSlot& worn = eq->slots[static_cast<size_t>(target)];
-        if (!bagSlot.empty() && !worn.empty() && bagSlot.item == worn.item) {
-            bagSlot.DecreaseAmount(worn.IncreaseAmount(bagSlot.amount));
+        if (SlotPair::Merge(bagSlot, worn)) {
         } else if (!PushBackConflicts(*eq, bagSlot.item.name)) {
             return;
         } else {

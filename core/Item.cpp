@@ -1,6 +1,7 @@
 #include "core/Item.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -56,3 +57,25 @@ std::string ItemSlot::ToolTip() const {
                fmt::format("({:.1f}, {:.1f}, {:.1f})", location.x, location.y, location.z));
     return tip;
 }
+
+namespace SlotPair {
+
+void Swap(ItemSlot& a, ItemSlot& b) {
+    std::swap(a, b);
+}
+
+bool Split(ItemSlot& from, ItemSlot& to) {
+    if (from.amount < 2 || to.amount != 0) return false;
+    const int moved = from.amount / 2;
+    to = ItemSlot(from.item, from.location, moved);
+    from.amount -= moved;
+    return true;
+}
+
+bool Merge(ItemSlot& from, ItemSlot& to) {
+    if (from.empty() || to.empty() || !(from.item == to.item)) return false;
+    from.DecreaseAmount(to.IncreaseAmount(from.amount));
+    return true;
+}
+
+}  // namespace SlotPair

@@ -47,3 +47,20 @@ struct ItemSlot {
     /// {MARKEDLOCATION} filled in.
     std::string ToolTip() const;
 };
+
+/// The slot pair moves that the bag and the equipment share. Callers check their own
+/// gates (a living player, valid and distinct indices) first.
+namespace SlotPair {
+
+/// Exchanges the two slots whole: item, amount and location.
+void Swap(ItemSlot& a, ItemSlot& b);
+/// Moves the smaller half, floor(n / 2), of a stack of n >= 2 into a target whose
+/// amount is exactly 0; the target takes the source's item and location. Answers
+/// whether anything moved.
+bool Split(ItemSlot& from, ItemSlot& to);
+/// When both slots are filled with the same item, the target takes from the source
+/// as much as its item's maxStack leaves room for. Answers whether the two qualified
+/// (a full target qualifies and takes nothing).
+bool Merge(ItemSlot& from, ItemSlot& to);
+
+}  // namespace SlotPair

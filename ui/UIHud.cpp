@@ -2,17 +2,22 @@
 
 #include "core/Health.h"
 #include "engine/scene/Reflection.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "player/PlayerLook.h"
 #include "player/PlayerMovement.h"
 
 using namespace engine;
 
 ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump,
-               autoRun);
+               autoRun, dodging, HPPanelText1, slider);
 
 void UIHud::Start() {
     HPPanel = HPPanel1;
     HPPanelInfo = HPPanelInfo1;
+    HPPanelText = HPPanelText1;
+    sliderS = slider;
+    autoRun = false;
 }
 
 PlayerMovement* UIHud::movement() {

@@ -3,6 +3,10 @@
 #include "engine/scene/MonoBehaviour.h"
 #include "engine/ui/GUIStyle.h"
 
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
 class PlayerMovement;
 
 /// The heads-up display on the object tagged "HUD": the player's bars and buttons,
@@ -24,10 +28,17 @@ public:
     bool jump = false;
     /// Walks forward without the joystick until the joystick is touched.
     bool autoRun = false;
+    /// True for the half second from the start of a dodge roll.
+    bool dodging = false;
+    engine::Ref<engine::Text> HPPanelText1;
+    engine::Ref<engine::Slider> slider;
 
     /// The creature target panel and its info panel, published at start.
     static inline engine::Ref<engine::GameObject> HPPanel;
     static inline engine::Ref<engine::GameObject> HPPanelInfo;
+    /// The enemy panel's label and health bar; the targeted creature fills them.
+    static inline engine::Ref<engine::Text> HPPanelText;
+    static inline engine::Ref<engine::Slider> sliderS;
 
     /// Drops the player's target; closes the info panel when it was open.
     void removeTarget();

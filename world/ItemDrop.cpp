@@ -7,7 +7,10 @@
 #include "core/ScriptableItem.h"
 #include "core/Utils.h"
 #include "core/chatBox.h"
+#include "engine/base/Debug.h"
 #include "engine/base/Random.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -103,4 +106,28 @@ void ItemDrop::instaPickup() {
     }
     transform()->SetPosition(Utils::ReachableRandomUnitCircleOnNavMesh(
         PlayerLook::player->transform()->position(), 1.5f, 3));
+}
+
+ItemDrop* ItemDrop::Spawn(const Item& item, int amount, const Vector3& location, const Vector3& at,
+                          const Quaternion& rotation) {
+    const ScriptableItem& data = item.data();
+    ItemDrop* drop = data.drop ? data.drop->GetComponent<ItemDrop>() : nullptr;
+    if (!drop) {
+        Debug::LogWarning(item.name + " has no drop template; it stays where it is.");
+        return nullptr;
+    }
+    ItemDrop* made = Instantiate(drop, at, rotation);
+    made->item = item;
+    made->amount = amount;
+    made->location = location;
+    return made;
+}
+
+bool ItemDrop::PointerWorldPoint(const Vector3& from, float reach, float raise, Vector3& point) {
+    Camera* camera = Camera::main();
+    if (!camera) return false;
+    RaycastHit hit;
+    if (!Physics::Raycast(camera->ScreenPointToRay(Input::mousePosition()), hit)) return false;
+    point = hit.point + Vector3::up * raise;
+    return Vector3::Distance(point, from) < reach;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Item.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/MonoBehaviour.h"
 
@@ -29,6 +30,18 @@ public:
     bool once = false;
     /// The pointer is over the drop's collider.
     bool isOver = false;
+
+    /// Lays `amount` of `item` into the world at `at`: an instance of the item
+    /// definition's drop template carrying the stack and its `location`. Null, with a
+    /// warning, when the definition has no drop template with an ItemDrop on it, so
+    /// callers keep the stack instead of losing it.
+    static ItemDrop* Spawn(const Item& item, int amount, const engine::Vector3& location,
+                           const engine::Vector3& at, const engine::Quaternion& rotation);
+    /// Where the pointer points in the world: the hit of a ray from the main camera
+    /// through the pointer, raised by `raise`, when that lies less than `reach` from
+    /// `from`. False without a main camera or when the ray hits nothing.
+    static bool PointerWorldPoint(const engine::Vector3& from, float reach, float raise,
+                                  engine::Vector3& point);
 
     /// Harvest drops pick themselves up (one or two units) or, with a full bag, lie
     /// down beside the player.

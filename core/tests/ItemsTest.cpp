@@ -111,6 +111,52 @@ TEST_F(ItemsTest, SlotAmountsStayWithinTheirBounds) {
     EXPECT_EQ(s.amount, 0);
 }
 
+// The bag and the equipment both move stacks with these; their own gates (health,
+// indices) are tested with them.
+TEST_F(ItemsTest, SlotPairMoves) {
+    enum class Move { Split, Merge };
+    struct Case {
+        Move move;
+        ItemSlot from, to;
+        bool qualifies;
+        int fromAfter, toAfter;
+    };
+    const Case cases[] = {
+        {Move::Split, Slot("Apple", 7), ItemSlot(), true, 4, 3},
+        {Move::Split, Slot("Apple", 2), ItemSlot(), true, 1, 1},
+        {Move::Split, Slot("Apple", 1), ItemSlot(), false, 1, 0},
+        {Move::Split, Slot("Apple", 4), Slot("Wood", 1), false, 4, 1},    // target not empty
+        {Move::Split, Slot("Apple", 4), Slot("Wood", -1), false, 4, -1},  // only exactly 0
+        {Move::Merge, Slot("Apple", 4), Slot("Apple", 2), true, 1, 5},    // up to maxStack
+        {Move::Merge, Slot("Apple", 2), Slot("Apple", 2), true, 0, 4},
+        {Move::Merge, Slot("Apple", 3), Slot("Apple", 5), true, 3, 5},  // full: moves nothing
+        {Move::Merge, Slot("Apple", 3), Slot("Wood", 2), false, 3, 2},
+        {Move::Merge, Slot("Apple", 3), Slot("Apple", 0), false, 3, 0},
+    };
+    for (const auto& c : cases) {
+        ItemSlot from = c.from, to = c.to;
+        from.location = Vector3(1, 0, 0);
+        const bool done =
+            c.move == Move::Split ? SlotPair::Split(from, to) : SlotPair::Merge(from, to);
+        EXPECT_EQ(done, c.qualifies) << c.from.amount << " onto " << c.to.amount;
+        EXPECT_EQ(from.amount, c.fromAfter) << c.from.amount << " onto " << c.to.amount;
+        EXPECT_EQ(to.amount, c.toAfter) << c.from.amount << " onto " << c.to.amount;
+        if (c.move == Move::Split && done) {
+            EXPECT_EQ(to.item, from.item);
+            EXPECT_EQ(to.location, from.location);
+        }
+    }
+
+    ItemSlot a(Item("Apple"), Vector3(1, 2, 3), 2), b(Item("Wood"), Vector3(4, 5, 6), 0);
+    SlotPair::Swap(a, b);
+    EXPECT_EQ(a.item.name, "Wood");
+    EXPECT_EQ(a.location, Vector3(4, 5, 6));
+    EXPECT_EQ(a.amount, 0);
+    EXPECT_EQ(b.item.name, "Apple");
+    EXPECT_EQ(b.location, Vector3(1, 2, 3));
+    EXPECT_EQ(b.amount, 2);
+}
+
 TEST_F(ItemsTest, ToolTips) {
     ItemSlot s(apple, Vector3(1.25f, -2, 30.04f), 3);
     EXPECT_EQ(s.ToolTip(), "Apple: buy 6, sell 4, sellable Yes (3 at (1.2, -2.0, 30.0))");
