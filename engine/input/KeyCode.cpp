@@ -1,6 +1,11 @@
 #include "engine/input/KeyCode.h"
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 namespace {
@@ -10,6 +15,15 @@ constexpr std::array<std::string_view, static_cast<size_t>(KeyCode::Count)> kNam
     ROLVEX_KEY_CODES(ROLVEX_KEY_NAME)
 #undef ROLVEX_KEY_NAME
 };
+
+// Key fields in data name their keys ("LeftShift"), like the code does.
+const bool keyCodeNames = [] {
+    std::vector<std::pair<std::string, int64_t>> values;
+    for (size_t i = 0; i < kNames.size(); ++i)
+        values.emplace_back(std::string(kNames[i]), static_cast<int64_t>(i));
+    Reflection::RegisterEnum(typeid(KeyCode), "KeyCode", std::move(values));
+    return true;
+}();
 
 }  // namespace
 
