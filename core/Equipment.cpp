@@ -1,7 +1,5 @@
 #include "core/Equipment.h"
 
-#include <stdexcept>
-
 #include "core/EquipmentItem.h"
 #include "core/Health.h"
 #include "core/Inventory.h"
@@ -23,12 +21,9 @@ int Equipment::Sum(F field) const {
     int total = 0;
     for (const auto& slot : slots) {
         if (slot.empty()) continue;
-        auto* e = dynamic_cast<const EquipmentItem*>(&slot.item.data());
-        if (!e) {
-            throw std::logic_error("Equipment slot holds " + slot.item.name +
-                                   ", which is not an EquipmentItem");
-        }
-        total += field(*e);
+        // A potion or food held in the hand (a loaded character may hold one) is used
+        // from there but adds no bonus.
+        if (auto* e = dynamic_cast<const EquipmentItem*>(&slot.item.data())) total += field(*e);
     }
     return total;
 }

@@ -111,17 +111,19 @@ void EquipmentItem::Use(PlayerInventory& inventory, int inventoryIndex) {
     if (target != -1) {
         ItemSlot& worn = eq->slots[static_cast<size_t>(target)];
         if (SlotPair::Merge(bagSlot, worn)) {
-        } else if (!PushBackConflicts(*eq, bagSlot.item.name)) {
+        } else if (!PushBackConflicts(*eq, PlayersInventory(), bagSlot.item.name,
+                                      "Inventory is full")) {
             return;
         } else {
             std::swap(bagSlot, worn);
         }
     }
-    for (int i = 0; i < static_cast<int>(eq->slotInfo.size()); ++i)
-        eq->RefreshLocation(i);
+    eq->RefreshAll();
 }
 
-bool EquipmentItem::PushBackConflicts(PlayerEquipment& eq, const std::string& newItemName) {
+bool EquipmentItem::PushBackConflicts(PlayerEquipment& eq, Inventory* bag,
+                                      const std::string& newItemName,
+                                      const std::string& fullMessage) {
     const auto& words = ConflictingWords(newItemName);
     std::vector<size_t> pushed;
     for (size_t i = 0; i < eq.slots.size(); ++i) {
@@ -132,7 +134,6 @@ bool EquipmentItem::PushBackConflicts(PlayerEquipment& eq, const std::string& ne
     // Every stack must fit before any moves: a half-done push-back would leave slots
     // emptied while the models still show them. Adding is all-or-nothing per stack,
     // so add them all and put the bag back as it was when one does not fit.
-    Inventory* bag = PlayersInventory();
     const std::vector<ItemSlot> before = bag ? bag->slots : std::vector<ItemSlot>{};
     bool fits = bag != nullptr;
     for (size_t i : pushed) {
@@ -143,7 +144,7 @@ bool EquipmentItem::PushBackConflicts(PlayerEquipment& eq, const std::string& ne
     if (!fits) {
         if (bag) bag->slots = before;
         if (PlayerLook::player)
-            chatBox::fm("Inventory is full", Color::red, PlayerLook::player->transform());
+            chatBox::fm(fullMessage, Color::red, PlayerLook::player->transform());
         return false;
     }
     for (size_t i : pushed)

@@ -50,13 +50,15 @@ public:
     /// Which held items equipping an item of this name pushes back: the words of the
     /// first conflict rule whose own words occur in the name; empty when none does.
     static const std::vector<std::string>& ConflictingWords(const std::string& itemName);
+    /// Moves every held item that conflicts with an item named `newItemName` into
+    /// `bag`, all or none: when they don't all fit (or there is no bag) nothing moves,
+    /// `fullMessage` floats in red above the player and the answer is false.
+    static bool PushBackConflicts(PlayerEquipment& equipment, Inventory* bag,
+                                  const std::string& newItemName, const std::string& fullMessage);
 
 private:
     PlayerEquipment* EquipmentOf(PlayerInventory& inventory);
     Inventory* PlayersInventory();
-    /// Moves every held item that conflicts with the new one into the player's bag;
-    /// false (nothing moved, "Inventory is full" shown) when they don't all fit.
-    bool PushBackConflicts(PlayerEquipment& equipment, const std::string& newItemName);
 };
 
 /// Ammunition worn in an equipment slot and spent by ranged weapons.

@@ -1,8 +1,10 @@
 #include "core/WeaponItem.h"
 
 #include "core/Extensions.h"
+#include "engine/base/Time.h"
 #include "engine/math/FloatText.h"
 #include "engine/scene/Reflection.h"
+#include "player/PlayerEquipment.h"
 
 using namespace engine;
 
@@ -18,6 +20,11 @@ std::string WeaponItem::ToolTip() const {
     ReplaceAll(tip, "{ATTACKRANGE}", FloatToText(attackRange));
     ReplaceAll(tip, "{DAMAGE}", std::to_string(damage));
     return tip;
+}
+
+Usability MeleeWeaponItem::CanUse(PlayerEquipment& equipment, int /*equipmentIndex*/,
+                                  const Vector3& /*lookAt*/) {
+    return equipment.usageEndTime > Time::time ? Usability::Cooldown : Usability::Usable;
 }
 
 std::string RangedWeaponItem::ToolTip() const {

@@ -38,6 +38,12 @@ public:
     /// What the digging ray can hit.
     engine::LayerMask layers;
     engine::Ref<engine::GameObject> changeTerrainEffect;
+
+    /// Cooldown while the equipment's usageEndTime lies after the engine time, else
+    /// Usable.
+    Usability CanUse(PlayerEquipment& equipment, int equipmentIndex,
+                     const engine::Vector3& lookAt) override;
+    using EquipmentItem::CanUse;
 };
 
 /// Fires one unit of each worn ammunition kind as a projectile.

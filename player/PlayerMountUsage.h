@@ -11,6 +11,8 @@ public:
     /// keeps the controller's bottom at this height (less the surface offset) under
     /// the water's top.
     float seatOffsetY = -1;
+    /// A dismount request, set by the attack button while mounted.
+    bool dismount = false;
 
     /// A mount is set and its health (when it has one) is above 0.
     bool IsMounted() const;

@@ -1,9 +1,11 @@
 #include "ui/UIHud.h"
 
+#include "core/Endurance.h"
 #include "core/Health.h"
 #include "engine/scene/Reflection.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "player/PlayerEquipment.h"
 #include "player/PlayerLook.h"
 #include "player/PlayerMovement.h"
 
@@ -42,7 +44,16 @@ void UIHud::OpenEnemyStats() {
     if (HPPanelInfo) HPPanelInfo->SetActive(openedStats);
 }
 
+void UIHud::Attacker() {
+    GameObject* player = PlayerLook::player;
+    if (!player) return;
+    const Endurance* endurance = player->GetComponent<Endurance>();
+    if (!endurance || endurance->current() <= 2) return;
+    if (auto* equipment = player->GetComponent<PlayerEquipment>()) equipment->AttackButton();
+}
+
 void UIHud::DeclareMessages(MessageTable& t) const {
     t.On("removeTarget", &UIHud::removeTarget);
     t.On("OpenEnemyStats", &UIHud::OpenEnemyStats);
+    t.On("Attacker", &UIHud::Attacker);
 }

@@ -44,6 +44,8 @@ public:
     void removeTarget();
     /// The info panel's button: shows the panel exactly when it is now open.
     void OpenEnemyStats();
+    /// The attack button: the local player attacks while its endurance is above 2.
+    void Attacker();
 
 protected:
     void Start() override;

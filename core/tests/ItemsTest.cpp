@@ -246,8 +246,8 @@ TEST_F(ItemsTest, EquipmentSumsTheBonusesOfWornItems) {
     EXPECT_EQ(eq->GetDexterityBonus(10), 1);
     EXPECT_EQ(eq->GetHealthRecoveryBonus(), 0);
     EXPECT_EQ(eq->GetItemIndexByName("Helmet"), 1);
-    eq->slots.push_back(Slot("Apple", 1));
-    EXPECT_THROW(eq->GetDamageBonus(), std::logic_error);
+    eq->slots.push_back(Slot("Apple", 1));  // food in the hand adds nothing
+    EXPECT_EQ(eq->GetDamageBonus(), 5);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(UsableItemsTest, CanUseAnswers) {
         Usability equipment;
     };
     const Case cases[] = {
-        {"Sword", Usability::Usable, Usability::Never},  // weapons answer for themselves later
+        {"Sword", Usability::Usable, Usability::Usable},  // a hand not cooling down
         {"WoodenShield", Usability::Usable, Usability::Never},
         {"Ring", Usability::Never, Usability::Never},  // no slot takes "Finger"
         {"HealthPotion", Usability::Usable, Usability::Usable},
