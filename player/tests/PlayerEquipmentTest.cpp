@@ -13,6 +13,7 @@
 #include "core/Inventory.h"
 #include "core/WeaponItem.h"
 #include "core/tests/FloatingTextCapture.h"
+#include "core/tests/SlotTexts.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLog.h"
@@ -127,13 +128,7 @@ protected:
         EXPECT_NE(d, nullptr) << name;
         return *d;
     }
-    // "Name×amount" per bag slot, "-" when empty.
-    std::vector<std::string> Bag() const {
-        std::vector<std::string> out;
-        for (const auto& s : bag->slots)
-            out.push_back(s.empty() ? "-" : s.item.name + "x" + std::to_string(s.amount));
-        return out;
-    }
+    std::vector<std::string> Bag() const { return SlotTexts(bag->slots); }
     // "index:Name×amount" of the filled equipment slots.
     std::vector<std::string> Worn() const {
         std::vector<std::string> out;

@@ -10,6 +10,7 @@
 #include "core/Mana.h"
 #include "core/PotionItem.h"
 #include "core/tests/FloatingTextCapture.h"
+#include "core/tests/SlotTexts.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/base/LogCapture.h"
@@ -99,13 +100,6 @@ protected:
     static ItemSlot Slot(const std::string& name, int amount, Vector3 location = {}) {
         return ItemSlot(Item(name), location, amount);
     }
-    // "Namexamount" of each slot, "-" for empty ones.
-    static std::vector<std::string> Show(const std::vector<ItemSlot>& slots) {
-        std::vector<std::string> out;
-        for (const auto& s : slots)
-            out.push_back(s.empty() ? "-" : s.item.name + "x" + std::to_string(s.amount));
-        return out;
-    }
     void Drag(int from, int to) {
         player->SendMessage("OnDragAndDrop_InventorySlot_InventorySlot",
                             std::array<int, 2>{from, to});
@@ -170,7 +164,7 @@ TEST_F(PlayerInventoryTest, PairMovesNeedALivingPlayerAndTwoDistinctValidSlots) 
                 bag->InventoryMerge(c.from, c.to);
                 break;
         }
-        EXPECT_EQ(Show(bag->slots), c.after);
+        EXPECT_EQ(SlotTexts(bag->slots), c.after);
     }
 }
 
@@ -271,7 +265,7 @@ TEST_F(PlayerInventoryTest, DragMergesEqualStacksElseSplitsWhenAskedElseSwaps) {
         if (c.ask == RightShift) InputFeed::PressKey(KeyCode::RightShift);
         Frame();
         Drag(c.from, c.to);
-        EXPECT_EQ(Show(bag->slots), c.after);
+        EXPECT_EQ(SlotTexts(bag->slots), c.after);
         EXPECT_EQ(bag->splitIT, c.toggleAfter);
         InputFeed::ReleaseAll();
         Frame();
@@ -287,7 +281,7 @@ TEST_F(PlayerInventoryTest, SplitKeysComeFromDataByName) {
     InputFeed::PressKey(KeyCode::LeftAlt);
     Frame();
     Drag(0, 1);
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"Woodx2", "Woodx2", "-", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots), (std::vector<std::string>{"Woodx2", "Woodx2", "-", "-"}));
 }
 
 TEST_F(PlayerInventoryTest, UsingAPotionFiresDrinkBeforeItActs) {
@@ -295,7 +289,7 @@ TEST_F(PlayerInventoryTest, UsingAPotionFiresDrinkBeforeItActs) {
     bag->UseItem(0);
     // The hook runs for the used item even though the use emptied its slot.
     EXPECT_EQ(ProbePotion::calls, (std::vector<std::string>{"use after Drink", "onUsed"}));
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"-", "HealthPotionx2", "-", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots), (std::vector<std::string>{"-", "HealthPotionx2", "-", "-"}));
 
     animator->ResetTrigger("Drink");
     bag->UseItem(1);
@@ -336,22 +330,24 @@ TEST_F(PlayerInventoryTest, RefusedUsesDoNothing) {
 TEST_F(PlayerInventoryTest, SortJoinsPartialStacksAtTheFront) {
     bag->slots = {Slot("Wood", 3), ItemSlot(), Slot("Wood", 4), ItemSlot()};
     bag->sortInventory();
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"Woodx5", "Woodx2", "-", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots), (std::vector<std::string>{"Woodx5", "Woodx2", "-", "-"}));
 }
 
 TEST_F(PlayerInventoryTest, SortOrdersByKindThenByName) {
     bag->slots = {Slot("Wood", 1),  Slot("HealthPotion", 1), ItemSlot(),
                   Slot("birch", 1), Slot("Arrows", 10),      Slot("Bread", 2)};
     bag->sortInventory();
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"Arrowsx10", "Breadx2", "HealthPotionx1",
-                                                          "birchx1", "Woodx1", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots),
+              (std::vector<std::string>{"Arrowsx10", "Breadx2", "HealthPotionx1", "birchx1",
+                                        "Woodx1", "-"}));
 }
 
 TEST_F(PlayerInventoryTest, SortLeavesAnUnknownItemInItsSlot) {
     LogCapture log;
     bag->slots = {Slot("Wood", 1), Slot("Ghost", 3), Slot("Arrows", 5), ItemSlot()};
     bag->sortInventory();
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"Arrowsx5", "Ghostx3", "Woodx1", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots),
+              (std::vector<std::string>{"Arrowsx5", "Ghostx3", "Woodx1", "-"}));
     EXPECT_EQ(log.ErrorCount(), 1);
     EXPECT_TRUE(log.Contains("Ghost"));
 }
@@ -398,7 +394,7 @@ TEST_F(PlayerInventoryTest, WindowButtonsReachTheTaggedPlayersBag) {
 
     bag->slots = {Slot("Wood", 3), ItemSlot(), Slot("Wood", 4), ItemSlot()};
     window->SendMessage("sortIt");
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"Woodx5", "Woodx2", "-", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots), (std::vector<std::string>{"Woodx5", "Woodx2", "-", "-"}));
 }
 
 // A box in front of the camera for the pointer to hit, the pointer on its centre.
