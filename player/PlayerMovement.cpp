@@ -6,7 +6,6 @@
 #include "core/Breath.h"
 #include "core/Combat.h"
 #include "core/Health.h"
-#include "core/Utils.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -154,9 +153,14 @@ bool PlayerMovement::EventUnderWater() const {
     const Vector3 position = transform()->position();
     const Vector3 origin(position.x, waterCollider->bounds().max().y, position.z);
     const float depth = collider->bounds().size().y * underwaterThreshold;
-    RaycastHit hit;
-    return !RolvexUtils::Utils::RaycastWithout(origin, Vector3::down, hit, depth, gameObject(),
-                                               canStandInWaterCheckLayers);
+    // Only solid ground counts. The ray starts on the water's own top face, and a
+    // trigger there (the water itself, an aggro sphere) is nothing to stand on.
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(origin, Vector3::down, depth, canStandInWaterCheckLayers,
+                             QueryTriggerInteraction::Ignore)) {
+        if (!hit.collider->transform()->IsChildOf(transform())) return false;
+    }
+    return true;
 }
 
 bool PlayerMovement::EventLadderExit() const {

@@ -253,6 +253,77 @@ TEST_F(PlayerLookTest, DialogueCameraEndsBeyondEightMetresOnTheGround) {
     EXPECT_EQ(camera->transform()->parent(), look->transform());
 }
 
+TEST_F(PlayerLookTest, DialogueCameraFliesToItsSpotFacingTheSpeaker) {
+    Player();
+    GameObject* spot = GameObject::Create("Spot");
+    spot->transform()->SetPosition({2, 2.5f, 3});
+    GameObject* speaker = GameObject::Create("Speaker");
+    speaker->transform()->SetPosition({-1, 1.5f, 6});
+    camera->transform()->SetParent(nullptr);  // the dialogue takes the camera off the player
+    Transform* cam = camera->transform();
+    const Vector3 start = cam->position();
+    look->target2 = spot->transform();
+    look->target3 = speaker->transform();
+    Frames(1);
+    // 5 m/s straight towards the spot.
+    EXPECT_NEAR(Vector3::Distance(cam->position(), start), 5 * kDt, 1e-4f);
+    EXPECT_NEAR(Vector3::Angle(cam->position() - start, spot->transform()->position() - start), 0,
+                0.01f);
+    Frames(60);
+    EXPECT_NEAR(Vector3::Distance(cam->position(), spot->transform()->position()), 0, 1e-4f);
+    const Vector3 towardsSpeaker =
+        (speaker->transform()->position() - spot->transform()->position()).normalized();
+    EXPECT_NEAR(Vector3::Angle(cam->forward(), towardsSpeaker), 0, 0.01f);
+    // A drag meanwhile leaves the view alone.
+    DragFinger({800, 300}, {100, 0});
+    EXPECT_FLOAT_EQ(look->xExtra, 0);
+    // With the player dead the camera stays where it is.
+    spot->transform()->SetPosition({2, 2.5f, -3});
+    health->SetCurrent(0);
+    Frames(10);
+    EXPECT_NEAR(Vector3::Distance(cam->position(), Vector3(2, 2.5f, 3)), 0, 1e-4f);
+    EXPECT_TRUE(look->target2);
+}
+
+TEST_F(PlayerLookTest, PinchZoomsByTheChangeInFingerSpread) {
+    Player();
+    InputFeed::SetMousePresent(false);
+    InputFeed::SetTouchSupported(true);
+    look->distance = 3;
+    auto Fingers = [](float left, float right) {
+        InputFeed::MoveTouch(1, {left, 300});
+        InputFeed::MoveTouch(2, {right, 300});
+        Frames(1);
+    };
+    InputFeed::BeginTouch(1, {700, 300});
+    InputFeed::BeginTouch(2, {900, 300});
+    Frames(1);
+    EXPECT_FLOAT_EQ(look->distance, 3);
+    struct Step {
+        float left, right;
+        float distance;
+    };
+    // 100 px more spread comes in by 100 × 0.5 × 0.012 = 0.6 m; less spread goes out.
+    const Step steps[] = {
+        {650, 950, 2.4f},  // spread
+        {650, 950, 2.4f},  // held still
+        {700, 900, 3.0f},  // pinched
+        {0, 1600, 0.0f},   // as close as the limit allows: first person
+        {800, 800, 7.0f},  // as far as it allows
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.right - step.left);
+        Fingers(step.left, step.right);
+        EXPECT_NEAR(look->distance, step.distance, 1e-4f);
+    }
+    // A single finger is a drag, never a pinch.
+    InputFeed::EndTouch(2);
+    Frames(1);
+    InputFeed::MoveTouch(1, {1000, 300});
+    Frames(1);
+    EXPECT_NEAR(look->distance, 7, 1e-4f);
+}
+
 TEST_F(PlayerLookTest, LookPositionWithNothingInViewIsFarAhead) {
     Player();
     const Vector3 from = camera->transform()->position();

@@ -25,10 +25,13 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "player/CharacterKinetrax.h"
 #include "player/PlayerLook.h"
 #include "player/PlayerMountUsage.h"
 #include "ui/UIHud.h"
+#include "world/Monster.h"
 
 using namespace engine;
 using Kinetrax::CharacterKinetrax;
@@ -56,6 +59,10 @@ protected:
         hud = hudObject->AddComponent<UIHud>();
         hud->HPPanel1 = panel;
         hud->HPPanelInfo1 = info;
+        panelText = GameObject::Create("HPPanelText")->AddComponent<Text>();
+        hud->HPPanelText1 = panelText;
+        panelSlider = GameObject::Create("HPSlider")->AddComponent<Slider>();
+        hud->slider = panelSlider;
     }
     void TearDown() override {
         Input::Reset();
@@ -102,6 +109,8 @@ protected:
 
     GameObject* panel = nullptr;
     GameObject* info = nullptr;
+    Text* panelText = nullptr;
+    Slider* panelSlider = nullptr;
     UIHud* hud = nullptr;
     CharacterKinetrax* controller = nullptr;
     Health* health = nullptr;
@@ -361,11 +370,16 @@ TEST_F(PlayerMovementTest, MountedRidesJumpsLandsAndDropsTheTarget) {
 
 class SwimmingTest : public PlayerMovementTest {
 protected:
-    /// Deep water from x = 3 on: its top at y = 0, its bed at -20; dry land before it.
-    void Pool() {
-        Box({-10, -0.5f, 0}, {20, 1, 40});
-        Box({13, -20.5f, 0}, {20, 1, 40});
-        water = Box({13, -10, 0}, {20, 20, 40}, "Water", true);
+    /// Water from x = 3 on, its top at y = 0 and its bed `depth` below. Dry land
+    /// before it, and from the land's edge a 20° beach down to 2 m, so a swimmer can
+    /// wade out again.
+    void Pool(float depth = 20) {
+        Box({-7, -0.5f, 0}, {20, 1, 40});
+        GameObject* beach = Box({5.65f, -1.5f, 0}, {6, 1, 40});
+        beach->transform()->SetRotation(Quaternion::Euler(0, 0, -20));
+        bedTop = -depth;
+        Box({13, -depth - 0.5f, 0}, {20, 1, 40});
+        water = Box({13, -depth / 2, 0}, {20, depth, 40}, "Water", true);
     }
     /// Walks right (+x) into the water and swims until SWIMMING.
     void SwimIn() {
@@ -375,8 +389,11 @@ protected:
         for (int i = 0; i < 300 && movement->state != MoveState::SWIMMING; ++i)
             Frames(1);
         ASSERT_EQ(movement->state, MoveState::SWIMMING);
+        // Where the beach falls below the standing depth, not somewhere further on.
+        ASSERT_LT(Pos().x, 8);
     }
     GameObject* water = nullptr;
+    float bedTop = 0;
 };
 
 TEST_F(SwimmingTest, EnteringDeepWaterSwimsWithAShortCapsule) {
@@ -394,20 +411,55 @@ TEST_F(SwimmingTest, EnteringDeepWaterSwimsWithAShortCapsule) {
     EXPECT_FLOAT_EQ(controller->height, controller->defaultHeight());
 }
 
-TEST_F(SwimmingTest, BreathDrainsUnderWaterAndThenHealth) {
-    Pool();
+TEST_F(SwimmingTest, HeldOnTheBedOfAShallowPoolItStaysUnderWater) {
+    Pool(5);
     SwimIn();
+    Seconds(1.5f);  // out past the beach
     Input::ClearVirtualAxis("Vertical");
     breath->SetCurrent(15);
     const int fullHealth = health->current();
-    // Hold the swimmer down.
     InputFeed::PressKey(KeyCode::LeftControl);
     Seconds(1.5f);
     EXPECT_LT(breath->current(), 15);
     Seconds(2);
     EXPECT_EQ(breath->current(), 0);
     EXPECT_LT(health->current(), fullHealth);
+    // On the bed: still in the water and swimming, resting on it rather than sinking.
+    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_EQ(movement->state, MoveState::SWIMMING);
+    EXPECT_TRUE(movement->waterCollider);
+    const float resting = controller->bounds().min().y;
+    EXPECT_GE(resting, bedTop);
+    Seconds(1);
+    EXPECT_NEAR(controller->bounds().min().y, resting, 1e-4f);
+    // Put somewhere else in the same water, it stays in it.
+    movement->transform()->SetPosition({15, -2, 5});
+    Frames(1);
+    EXPECT_EQ(movement->waterCollider.get(), water->GetComponent<BoxCollider>());
+    EXPECT_EQ(movement->state, MoveState::SWIMMING);
     InputFeed::ReleaseKey(KeyCode::LeftControl);
+}
+
+TEST_F(SwimmingTest, NearTheTopTheSwimmerIsPushedDownUnlessJumpIsHeld) {
+    Pool();
+    SwimIn();
+    Seconds(1);
+    Input::ClearVirtualAxis("Vertical");
+    Seconds(1);
+    // The origin 0.1 below the top: higher than the 0.25 + swimSurfaceOffset it floats at.
+    InputFeed::PressKey(KeyCode::Space);
+    movement->transform()->SetPosition({Pos().x, -0.1f, Pos().z});
+    Seconds(0.5f);
+    EXPECT_EQ(movement->moveDir.y, 0);
+    EXPECT_NEAR(Pos().y, -0.1f, 1e-4f);
+    InputFeed::ReleaseKey(KeyCode::Space);
+    Frames(2);
+    EXPECT_FLOAT_EQ(movement->moveDir.y, -2);
+    Seconds(0.5f);
+    // Down at 2 m/s to 0.5 below the top (to within one step), then held there.
+    EXPECT_EQ(movement->moveDir.y, 0);
+    EXPECT_NEAR(Pos().y, -0.52f, 0.021f);
+    EXPECT_EQ(movement->state, MoveState::SWIMMING);
 }
 
 TEST_F(SwimmingTest, ARiderSwimsAtFullHeightAndKeepsSwimmingWhenDismounted) {
@@ -470,15 +522,32 @@ TEST_F(PlayerMovementTest, FootstepsNeverRepeatAndShortListsAreSafe) {
 TEST_F(PlayerMovementTest, TargetTrackingShowsAndHidesTheEnemyPanel) {
     Floor();
     Player();
-    GameObject* wolf = GameObject::Create("Wolf");
-    wolf->transform()->SetPosition({10, 0, 10});
-    auto* wolfHealth = wolf->AddComponent<Health>();
+    PlayerLook::player = movement->gameObject();  // how creatures find the player
+    auto Creature = [](const char* kind, const char* name, const Vector3& at) {
+        GameObject* go = GameObject::Create(kind);
+        go->transform()->SetPosition(at);
+        go->AddComponent<Health>()->nameOfMob = kind;
+        go->AddComponent<Monster>()->nameOf = name;
+        return go;
+    };
+    GameObject* wolf = Creature("Wolf", "Bakor : ", {10, 0, 10});
+    auto* wolfHealth = wolf->GetComponent<Health>();
+    // Another creature close by that is not the target keeps off the panel.
+    Creature("Bear", "Ruxo : ", {5, 0, 5});
     Frames(1);
+    EXPECT_EQ(panelText->text, "");
     movement->target = wolf->transform();
     movement->targetH = wolfHealth;
     movement->targetFollow = true;
     Frames(1);
     EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(panelText->text, "Bakor : Wolf  100 / 100");
+    EXPECT_FLOAT_EQ(panelSlider->value(), 1);
+    // Every frame, as its health changes.
+    wolfHealth->SetCurrent(40);
+    Frames(1);
+    EXPECT_EQ(panelText->text, "Bakor : Wolf  40 / 100");
+    EXPECT_FLOAT_EQ(panelSlider->value(), 0.4f);
     // Turned to face it, upright.
     const Vector3 f = movement->transform()->forward();
     EXPECT_NEAR(f.x, std::sqrt(0.5f), 1e-3f);

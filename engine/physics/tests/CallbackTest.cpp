@@ -138,6 +138,27 @@ TEST_F(Callbacks, WhoPairsWithATrigger) {
     }
 }
 
+TEST_F(Callbacks, ACharacterCapsuleResizedOrPutElsewhereInsideATriggerStaysIn) {
+    GameObject* pool = Box("Pool", {0, -2.5f, 0}, true);
+    pool->GetComponent<BoxCollider>()->SetSize({20, 5, 20});
+    // Set up as the player is: a character-controller capsule on a kinematic body.
+    GameObject* swimmer = GameObject::Create("Swimmer");
+    swimmer->transform()->SetPosition({0, -1, 0});
+    auto* capsule = swimmer->AddComponent<CapsuleCollider>();
+    capsule->SetCharacterController(true);
+    swimmer->AddComponent<Recorder>();
+    Kinematic(swimmer);
+    Steps(1);
+    capsule->SetHeight(1);
+    capsule->SetCenter({0, -0.5f, 0});
+    Steps(1);
+    swimmer->transform()->SetPosition({6, -4.4f, 6});  // the short capsule on the pool's floor
+    Steps(1);
+    swimmer->transform()->SetPosition({0, 3, 0});
+    Steps(1);
+    EXPECT_EQ(Log(swimmer).Joined(), "Enter Pool, Stay Pool, Stay Pool, Exit Pool");
+}
+
 TEST_F(Callbacks, TriggerMovedByItsTransform) {
     GameObject* zone = Box("Zone", {0, 0, 5}, true);
     GameObject* body = Box("Body", {0, 0, 0}, false);
