@@ -110,12 +110,12 @@ void EquipmentItem::Use(PlayerInventory& inventory, int inventoryIndex) {
     const int target = FindEquipableSlotFor(*eq, inventoryIndex);
     if (target != -1) {
         ItemSlot& worn = eq->slots[static_cast<size_t>(target)];
-        if (SlotPair::Merge(bagSlot, worn)) {
-        } else if (!PushBackConflicts(*eq, PlayersInventory(), bagSlot.item.name,
-                                      "Inventory is full")) {
-            return;
-        } else {
-            std::swap(bagSlot, worn);
+        // A matching stack is topped up; anything else is exchanged once the held
+        // items the new one excludes have gone back into the bag.
+        if (!SlotPair::Merge(bagSlot, worn)) {
+            if (!PushBackConflicts(*eq, PlayersInventory(), bagSlot.item.name, "Inventory is full"))
+                return;
+            SlotPair::Swap(bagSlot, worn);
         }
     }
     eq->RefreshAll();
