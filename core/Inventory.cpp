@@ -53,7 +53,8 @@ bool Inventory::CanAdd(const Item& item, int amount) const {
         if (slot.empty()) {
             amount -= item.maxStack();
         } else if (slot.item == item) {
-            amount -= item.maxStack() - slot.amount;
+            // A stack above maxStack (older data) has no room, not negative room.
+            amount -= std::max(0, item.maxStack() - slot.amount);
         }
         if (amount <= 0) return true;
     }

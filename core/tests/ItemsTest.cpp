@@ -64,6 +64,7 @@ TEST_F(ItemsTest, AddAndCanAddRefuseWithoutChange) {
         {{Slot("Apple", 4)}, 2, false},
         {{ItemSlot(), ItemSlot()}, 10, true},
         {{ItemSlot(), ItemSlot()}, 11, false},
+        {{Slot("Apple", 8), ItemSlot()}, 5, true},  // an oversized stack takes nothing
     };
     for (const auto& c : cases) {
         inv->slots = c.slots;
