@@ -57,22 +57,21 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
+        auto count = [&](const char* what, long long& out) {
+            if (ParseCount(value(what), out)) return true;
+            std::fprintf(stderr, "rolvex: %s takes a whole number of 0 or more\n", what);
+            return false;
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--headless") {
             // The only front end so far.
         } else if (arg == "--frames") {
-            if (!ParseCount(value("--frames"), frames)) {
-                std::fprintf(stderr, "rolvex: --frames takes a whole number of 0 or more\n");
-                return 2;
-            }
+            if (!count("--frames", frames)) return 2;
             framesGiven = true;
         } else if (arg == "--seed") {
-            if (!ParseCount(value("--seed"), seed)) {
-                std::fprintf(stderr, "rolvex: --seed takes a whole number of 0 or more\n");
-                return 2;
-            }
+            if (!count("--seed", seed)) return 2;
             seeded = true;
         } else if (arg == "--data-dir") {
             dataDir = value("--data-dir");

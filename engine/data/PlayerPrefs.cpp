@@ -31,6 +31,12 @@ struct Store {
         return path.empty() ? Path::Combine(Application::persistentDataPath(), "PlayerPrefs.json")
                             : path;
     }
+    /// Drops what is in memory, unsaved changes too; the file is read again on next use.
+    void Forget() {
+        loaded = false;
+        dirty = false;
+        values.clear();
+    }
 };
 
 Store& store() {
@@ -194,9 +200,7 @@ void PlayerPrefs::SetFilePath(std::string path) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.path = std::move(path);
-    s.loaded = false;
-    s.dirty = false;
-    s.values.clear();
+    s.Forget();
 }
 
 std::string PlayerPrefs::filePath() {
@@ -208,9 +212,7 @@ std::string PlayerPrefs::filePath() {
 void PlayerPrefs::Reload() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    s.loaded = false;
-    s.dirty = false;
-    s.values.clear();
+    s.Forget();
 }
 
 }  // namespace engine

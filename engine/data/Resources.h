@@ -59,6 +59,9 @@ public:
     static void InstallHooks();
 
 private:
+    /// The asset as a T: itself, or for a component type the component of a template's root.
+    template <class T>
+    static T* AsKind(Object* asset);
     static std::vector<Object*> LoadAllUntyped(std::string_view folder, const RefTarget& wanted,
                                                const TypeInfo* wantedType);
 };
@@ -66,14 +69,18 @@ private:
 // ---- templates ---------------------------------------------------------------------
 
 template <class T>
+T* Resources::AsKind(Object* asset) {
+    if (T* t = dynamic_cast<T*>(asset)) return t;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (auto* go = dynamic_cast<GameObject*>(asset)) return go->GetComponent<T>();
+    }
+    return nullptr;
+}
+
+template <class T>
 Ref<T> Resources::Load(std::string_view path) {
     static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
-    Object* found = Load(path, RefTarget::Of<T>());
-    if (T* t = dynamic_cast<T*>(found)) return Ref<T>(t);
-    if constexpr (std::is_base_of_v<Component, T>) {
-        if (auto* go = dynamic_cast<GameObject*>(found)) return Ref<T>(go->GetComponent<T>());
-    }
-    return {};
+    return Ref<T>(AsKind<T>(Load(path, RefTarget::Of<T>())));
 }
 
 template <class T>
@@ -81,13 +88,7 @@ std::vector<Ref<T>> Resources::LoadAll(std::string_view folder) {
     static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
     std::vector<Ref<T>> out;
     for (Object* o : LoadAllUntyped(folder, RefTarget::Of<T>(), Reflection::Of<T>())) {
-        if (T* t = dynamic_cast<T*>(o)) {
-            out.emplace_back(t);
-        } else if constexpr (std::is_base_of_v<Component, T>) {
-            if (auto* go = dynamic_cast<GameObject*>(o)) {
-                if (T* c = go->GetComponent<T>()) out.emplace_back(c);
-            }
-        }
+        if (T* t = AsKind<T>(o)) out.emplace_back(t);
     }
     return out;
 }

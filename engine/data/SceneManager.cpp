@@ -22,7 +22,6 @@ struct Pending {
     std::shared_ptr<SceneOperation> op;
     bool unload = false;
     std::string name;  // loads: the scene file name
-    int buildIndex = -1;
     LoadSceneMode mode = LoadSceneMode::Single;
     int sceneHandle = 0;  // unloads
     bool started = false;
@@ -135,6 +134,15 @@ Scene* Open(std::string_view name, const json& objects, LoadSceneMode mode) {
     return scene;
 }
 
+/// Queues an operation behind the others of the same priority.
+std::shared_ptr<SceneOperation> Enqueue(Pending p) {
+    State& s = state();
+    p.op = std::make_shared<SceneOperation>();
+    p.sequence = s.nextSequence++;
+    s.pending.push_back(std::move(p));
+    return s.pending.back().op;
+}
+
 Scene* FindOpen(int handle) {
     for (Scene* s : Runtime::Get().scenes()) {
         if (s->handle() == handle) return s;
@@ -183,15 +191,11 @@ Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view name,
                                                              LoadSceneMode mode) {
     if (SceneFile(name).empty()) return nullptr;
-    EnsureHook();
-    State& s = state();
     Pending p;
-    p.op = std::make_shared<SceneOperation>();
     p.name = std::string(name);
     p.mode = mode;
-    p.sequence = s.nextSequence++;
-    s.pending.push_back(std::move(p));
-    return s.pending.back().op;
+    EnsureHook();
+    return Enqueue(std::move(p));
 }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
@@ -210,16 +214,12 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
         Debug::LogError("Unloading the last open scene (" + scene->name() + ") is not supported");
         return nullptr;
     }
-    EnsureHook();
-    State& s = state();
     Pending p;
-    p.op = std::make_shared<SceneOperation>();
     p.unload = true;
     p.sceneHandle = scene->handle();
     p.name = scene->name();
-    p.sequence = s.nextSequence++;
-    s.pending.push_back(std::move(p));
-    return s.pending.back().op;
+    EnsureHook();
+    return Enqueue(std::move(p));
 }
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
@@ -251,56 +251,54 @@ void SceneManager::EnsureHook() {
 
 void SceneManager::ProcessOperations() {
     State& s = state();
+    if (s.pending.empty()) return;
     // One step per frame for the operation at the head: the started one, else the
     // waiting one with the highest priority (earliest first among equals).
-    if (!s.pending.empty()) {
-        auto head = std::find_if(s.pending.begin(), s.pending.end(),
-                                 [](const Pending& p) { return p.started; });
-        if (head == s.pending.end()) {
-            head = std::min_element(s.pending.begin(), s.pending.end(),
-                                    [](const Pending& a, const Pending& b) {
-                                        if (a.op->priority != b.op->priority)
-                                            return a.op->priority > b.op->priority;
-                                        return a.sequence < b.sequence;
-                                    });
-            head->started = true;
+    auto head = std::find_if(s.pending.begin(), s.pending.end(),
+                             [](const Pending& p) { return p.started; });
+    if (head == s.pending.end()) {
+        head = std::min_element(s.pending.begin(), s.pending.end(),
+                                [](const Pending& a, const Pending& b) {
+                                    if (a.op->priority != b.op->priority)
+                                        return a.op->priority > b.op->priority;
+                                    return a.sequence < b.sequence;
+                                });
+        head->started = true;
+    }
+    // Copied: the calls below may queue more operations.
+    Pending p{head->op,          head->unload, head->name,   head->mode,
+              head->sceneHandle, true,         std::nullopt, head->sequence};
+    const auto index = head - s.pending.begin();
+    auto done = [&](Scene* scene, bool failed) {
+        s.pending.erase(s.pending.begin() + index);
+        p.op->Complete(scene, failed);
+    };
+    if (p.unload) {
+        Scene* scene = FindOpen(p.sceneHandle);
+        if (scene && GetOpenScenes().size() > 1) {
+            Runtime::Guard([&] { sceneUnloaded.Invoke(scene); });
+            Runtime::Get().CloseScene(scene);
+            done(nullptr, false);
+        } else {
+            Debug::LogError("Unload of '" + p.name + "' dropped: " +
+                            (scene ? "it is the last open scene" : "it is no longer open"));
+            done(nullptr, true);
         }
-        // Copied: the calls below may queue more operations.
-        Pending p{head->op,          head->unload, head->name,   head->buildIndex, head->mode,
-                  head->sceneHandle, true,         std::nullopt, head->sequence};
-        const auto index = head - s.pending.begin();
-        auto done = [&](Scene* scene, bool failed) {
-            s.pending.erase(s.pending.begin() + index);
-            p.op->Complete(scene, failed);
-        };
-        if (p.unload) {
-            Scene* scene = FindOpen(p.sceneHandle);
-            if (scene && GetOpenScenes().size() > 1) {
-                Runtime::Guard([&] { sceneUnloaded.Invoke(scene); });
-                Runtime::Get().CloseScene(scene);
-                done(nullptr, false);
-            } else {
-                Debug::LogError("Unload of '" + p.name + "' dropped: " +
-                                (scene ? "it is the last open scene" : "it is no longer open"));
-                done(nullptr, true);
-            }
-            return;
-        }
-        if (!head->objects) {
-            head->objects = ReadScene(p.name);
-            if (!head->objects) {
-                done(nullptr, true);
-                return;
-            }
-            head->op->progress_ = 0.9f;
-        }
-        if (!head->op->allowSceneActivation) return;  // holds the queue
-        const json objects = std::move(*head->objects);
-        s.pending.erase(head);
-        Scene* scene = Open(p.name, objects, p.mode);
-        p.op->Complete(scene, scene == nullptr);
         return;
     }
+    if (!head->objects) {
+        head->objects = ReadScene(p.name);
+        if (!head->objects) {
+            done(nullptr, true);
+            return;
+        }
+        head->op->progress_ = 0.9f;
+    }
+    if (!head->op->allowSceneActivation) return;  // holds the queue
+    const json objects = std::move(*head->objects);
+    s.pending.erase(head);
+    Scene* scene = Open(p.name, objects, p.mode);
+    p.op->Complete(scene, scene == nullptr);
 }
 
 // ---- queries -------------------------------------------------------------------------

@@ -138,14 +138,10 @@ std::string ParseStep(const json& j, ScriptRunner::Step& s) {
             return "button needs a \"button\" number 0.." + std::to_string(kMouseButtonCount - 1);
         s.button = static_cast<int>(b);
         if (auto e = action(); !e.empty()) return e;
-    } else if (kind == "mouse") {
-        s.kind = StepKind::Mouse;
+    } else if (kind == "mouse" || kind == "tap") {
+        s.kind = kind == "mouse" ? StepKind::Mouse : StepKind::Tap;
         if (!j.contains("position") || !ReadPoint(j["position"], s.to))
-            return "mouse needs a \"position\" [x, y]";
-    } else if (kind == "tap") {
-        s.kind = StepKind::Tap;
-        if (!j.contains("position") || !ReadPoint(j["position"], s.to))
-            return "tap needs a \"position\" [x, y]";
+            return kind + " needs a \"position\" [x, y]";
     } else if (kind == "drag") {
         s.kind = StepKind::Drag;
         if (!j.contains("from") || !ReadPoint(j["from"], s.from) || !j.contains("to") ||
@@ -273,6 +269,15 @@ bool ScriptRunner::Run(Step& s) {
     const double elapsed = clock_ - stepStarted_;
     // Float frame times add up unevenly; this much slack keeps "wait 1 s" at 60 frames.
     constexpr double kSlack = 1e-6;
+    // Keys and mouse buttons: a tap releases on the next frame, so it spans exactly one.
+    auto pressOrRelease = [&](std::function<void()> press, std::function<void()> release) {
+        if (s.action == PressAction::Release) {
+            release();
+        } else {
+            press();
+        }
+        if (s.action == PressAction::Tap) deferred_.emplace_back(frame_ + 1, std::move(release));
+    };
     switch (s.kind) {
         case StepKind::Wait:
             if (s.frames >= 0) return frame_ - stepStartFrame_ >= s.frames;
@@ -292,22 +297,18 @@ bool ScriptRunner::Run(Step& s) {
                 InputFeed::SetAxis(s.name, s.value);
             }
             return true;
-        case StepKind::Key:
-            if (s.action != PressAction::Release) InputFeed::PressKey(s.key);
-            if (s.action == PressAction::Release) InputFeed::ReleaseKey(s.key);
-            if (s.action == PressAction::Tap) {
-                const KeyCode key = s.key;
-                deferred_.emplace_back(frame_ + 1, [key] { InputFeed::ReleaseKey(key); });
-            }
+        case StepKind::Key: {
+            const KeyCode key = s.key;
+            pressOrRelease([key] { InputFeed::PressKey(key); },
+                           [key] { InputFeed::ReleaseKey(key); });
             return true;
-        case StepKind::Button:
-            if (s.action != PressAction::Release) InputFeed::PressMouseButton(s.button);
-            if (s.action == PressAction::Release) InputFeed::ReleaseMouseButton(s.button);
-            if (s.action == PressAction::Tap) {
-                const int b = s.button;
-                deferred_.emplace_back(frame_ + 1, [b] { InputFeed::ReleaseMouseButton(b); });
-            }
+        }
+        case StepKind::Button: {
+            const int b = s.button;
+            pressOrRelease([b] { InputFeed::PressMouseButton(b); },
+                           [b] { InputFeed::ReleaseMouseButton(b); });
             return true;
+        }
         case StepKind::Mouse:
             InputFeed::SetMousePosition(s.to);
             return true;

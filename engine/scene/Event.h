@@ -25,10 +25,8 @@ public:
     /// A member function listener; removable by the same object and method.
     template <class T>
     int Add(T* target, void (T::*method)(Args...)) {
-        Listener l{nextId_, [target, method](Args... a) { (target->*method)(a...); }, target, {}};
-        static_assert(sizeof(method) <= sizeof(l.method));
-        std::memcpy(l.method.data(), &method, sizeof(method));
-        listeners_.push_back(std::move(l));
+        listeners_.push_back({nextId_, [target, method](Args... a) { (target->*method)(a...); },
+                              target, KeyOf(method)});
         return nextId_++;
     }
 
@@ -39,8 +37,7 @@ public:
     /// Removes the most recently added listener with this object and method.
     template <class T>
     void Remove(T* target, void (T::*method)(Args...)) {
-        std::array<unsigned char, 2 * sizeof(void*)> key{};
-        std::memcpy(key.data(), &method, sizeof(method));
+        const MethodKey key = KeyOf(method);
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
             if (it->target == target && it->method == key) {
                 listeners_.erase(std::next(it).base());
@@ -66,11 +63,21 @@ public:
     void operator()(Args... args) const { Invoke(args...); }
 
 private:
+    // A member function of any class, kept as its bytes so one listener record fits them all.
+    using MethodKey = std::array<unsigned char, 2 * sizeof(void*)>;
+    template <class T>
+    static MethodKey KeyOf(void (T::*method)(Args...)) {
+        static_assert(sizeof(method) <= sizeof(MethodKey));
+        MethodKey key{};
+        std::memcpy(key.data(), &method, sizeof(method));
+        return key;
+    }
+
     struct Listener {
         int id;
         Function fn;
         const void* target;
-        std::array<unsigned char, 2 * sizeof(void*)> method;
+        MethodKey method;
     };
     std::vector<Listener> listeners_;
     int nextId_ = 1;

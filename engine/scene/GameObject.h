@@ -113,8 +113,9 @@ private:
     void RefreshActiveInHierarchy(bool parentActive);
 
     template <class T>
-    static void CollectInChildren(const GameObject* go, bool includeInactive, std::vector<T*>& out,
-                                  bool firstOnly);
+    static T* FindInChildren(const GameObject* go, bool includeInactive);
+    template <class T>
+    static void CollectInChildren(const GameObject* go, bool includeInactive, std::vector<T*>& out);
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
@@ -164,34 +165,38 @@ std::vector<T*> GameObject::GetComponents() const {
     return out;
 }
 
+// Depth first, the object before its children, children in sibling order.
 template <class T>
-void GameObject::CollectInChildren(const GameObject* go, bool includeInactive, std::vector<T*>& out,
-                                   bool firstOnly) {
+T* GameObject::FindInChildren(const GameObject* go, bool includeInactive) {
+    if (!includeInactive && !go->activeInHierarchy_) return nullptr;
+    if (T* found = go->GetComponent<T>()) return found;
+    for (Transform* child : go->transform_->children()) {
+        if (T* found = FindInChildren<T>(child->gameObject(), includeInactive)) return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInChildren(const GameObject* go, bool includeInactive,
+                                   std::vector<T*>& out) {
     if (!includeInactive && !go->activeInHierarchy_) return;
     for (const auto& c : go->components_) {
         if (c->destroyed_) continue;
-        if (auto t = dynamic_cast<T*>(c.get())) {
-            out.push_back(t);
-            if (firstOnly) return;
-        }
+        if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
-    for (Transform* child : go->transform_->children()) {
-        CollectInChildren(child->gameObject(), includeInactive, out, firstOnly);
-        if (firstOnly && !out.empty()) return;
-    }
+    for (Transform* child : go->transform_->children())
+        CollectInChildren(child->gameObject(), includeInactive, out);
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    CollectInChildren(this, includeInactive, out, true);
-    return out.empty() ? nullptr : out.front();
+    return FindInChildren<T>(this, includeInactive);
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    CollectInChildren(this, includeInactive, out, false);
+    CollectInChildren(this, includeInactive, out);
     return out;
 }
 

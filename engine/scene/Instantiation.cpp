@@ -152,31 +152,30 @@ std::unique_ptr<GameObject> Instantiation::MakeTemplate(const GameObject& origin
 
 // ---- Object::Instantiate ----------------------------------------------------------------
 
+namespace {
+bool Instantiable(const Object* original) {
+    if (original && original->alive()) return true;
+    Debug::LogError("The object you want to instantiate is null.");
+    return false;
+}
+}  // namespace
+
 GameObject* Object::Instantiate(const GameObject* original, Transform* parent,
                                 bool worldPositionStays) {
-    if (!original || !original->alive()) {
-        Debug::LogError("The object you want to instantiate is null.");
-        return nullptr;
-    }
+    if (!Instantiable(original)) return nullptr;
     return Instantiation::Clone(*original, parent, worldPositionStays, nullptr, nullptr);
 }
 
 GameObject* Object::Instantiate(const GameObject* original, const Vector3& position,
                                 const Quaternion& rotation, Transform* parent) {
-    if (!original || !original->alive()) {
-        Debug::LogError("The object you want to instantiate is null.");
-        return nullptr;
-    }
+    if (!Instantiable(original)) return nullptr;
     return Instantiation::Clone(*original, parent, true, &position, &rotation);
 }
 
 Component* Object::InstantiateComponent(const Component* original, const Vector3* position,
                                         const Quaternion* rotation, Transform* parent,
                                         bool worldPositionStays) {
-    if (!original || !original->alive()) {
-        Debug::LogError("The object you want to instantiate is null.");
-        return nullptr;
-    }
+    if (!Instantiable(original)) return nullptr;
     Instantiation::CopyMap map;
     Instantiation::Clone(*original->gameObject(), parent, worldPositionStays, position, rotation,
                          &map);

@@ -7,10 +7,15 @@ namespace engine {
 namespace {
 int nextInstanceId = 1;
 
+// The scene object itself, or the one a component sits on; null for anything else.
+GameObject* ObjectOf(Object* target) {
+    if (auto c = dynamic_cast<Component*>(target)) return c->gameObject();
+    return dynamic_cast<GameObject*>(target);
+}
+
 // Templates belong to their loader; destroying one would pull objects out from under it.
-bool RefusedAsTemplatePart(const Object* target) {
-    const GameObject* go = dynamic_cast<const GameObject*>(target);
-    if (auto c = dynamic_cast<const Component*>(target)) go = c->gameObject();
+bool RefusedAsTemplatePart(Object* target) {
+    const GameObject* go = ObjectOf(target);
     if (!go || !go->isTemplate()) return false;
     Debug::LogError("Destroying a template is not permitted (" + target->name() +
                     "); destroy an instance of it instead");
@@ -36,8 +41,7 @@ void Object::DestroyImmediate(Object* target) {
 
 void Object::DontDestroyOnLoad(Object* target) {
     if (!target || !target->alive()) return;
-    GameObject* go = dynamic_cast<GameObject*>(target);
-    if (auto c = dynamic_cast<Component*>(target)) go = c->gameObject();
+    GameObject* go = ObjectOf(target);
     if (!go || go->isTemplate()) return;
     if (go->transform()->parent()) {
         Debug::LogWarning("DontDestroyOnLoad only works for root objects: " + go->name());

@@ -185,28 +185,19 @@ private:
             }
         }
         Transform* t = go.transform();
-        Vector3 v;
-        if (r.contains("position")) {
-            if (ValueTraits<Vector3>::FromJson(v, r["position"], plain, why)) {
-                t->SetLocalPosition(v);
+        auto pose = [&](const char* key, const std::string& what,
+                        void (Transform::*set)(const Vector3&)) {
+            if (!r.contains(key)) return;
+            Vector3 v;
+            if (ValueTraits<Vector3>::FromJson(v, r[key], plain, why)) {
+                (t->*set)(v);
             } else {
-                Error(where + ": position: " + why);
+                Error(where + ": " + what + ": " + why);
             }
-        }
-        if (r.contains("rotation")) {
-            if (ValueTraits<Vector3>::FromJson(v, r["rotation"], plain, why)) {
-                t->SetLocalEulerAngles(v);
-            } else {
-                Error(where + ": rotation (Euler degrees): " + why);
-            }
-        }
-        if (r.contains("scale")) {
-            if (ValueTraits<Vector3>::FromJson(v, r["scale"], plain, why)) {
-                t->SetLocalScale(v);
-            } else {
-                Error(where + ": scale: " + why);
-            }
-        }
+        };
+        pose("position", "position", &Transform::SetLocalPosition);
+        pose("rotation", "rotation (Euler degrees)", &Transform::SetLocalEulerAngles);
+        pose("scale", "scale", &Transform::SetLocalScale);
     }
 
     void ReadComponents(const json& list, GameObject& go, const std::string& where) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/base/Debug.h"
+#include "engine/math/AsciiText.h"
 #include "engine/math/FloatText.h"
 #include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Transform.h"
@@ -41,13 +42,10 @@ std::string_view Trim(std::string_view t) {
     return t;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+const Registry::Enum* FindEnum(const std::type_info& type) {
+    const auto& enums = registry().enums;
+    auto it = enums.find(std::type_index(type));
+    return it == enums.end() ? nullptr : &it->second;
 }
 
 // The engine's own types, registered on first use of the registry so that every
@@ -176,11 +174,11 @@ bool ParseInt64(std::string_view text, int64_t& out) {
 
 bool ParseBool(std::string_view text, bool& out) {
     text = Trim(text);
-    if (EqualsIgnoreCase(text, "true")) {
+    if (AsciiEqualsIgnoreCase(text, "true")) {
         out = true;
         return true;
     }
-    if (EqualsIgnoreCase(text, "false")) {
+    if (AsciiEqualsIgnoreCase(text, "false")) {
         out = false;
         return true;
     }
@@ -198,14 +196,12 @@ std::string FloatText(double value, bool single) {
 
 bool ParseFloat(std::string_view text, double& out, bool single) {
     text = Trim(text);
+    float f = 0;
+    if (!TextToFloat(text, f)) return false;  // accepts the spellings; precision below
     if (single) {
-        float f = 0;
-        if (!TextToFloat(text, f)) return false;
         out = f;
         return true;
     }
-    float f = 0;
-    if (!TextToFloat(text, f)) return false;  // accepts the spellings; precision below
     double d = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
     out = (ec == std::errc() && end == text.data() + text.size()) ? d : f;
@@ -279,11 +275,10 @@ void StructRemap(const TypeInfo& type, void* value, const RefRemap& map) {
 }
 
 std::string EnumName(const std::type_info& type, int64_t value, bool& found) {
-    const auto& enums = registry().enums;
-    auto it = enums.find(std::type_index(type));
+    const Registry::Enum* e = FindEnum(type);
     found = false;
-    if (it == enums.end()) return {};
-    for (const auto& [name, v] : it->second.values) {
+    if (!e) return {};
+    for (const auto& [name, v] : e->values) {
         if (v == value) {
             found = true;
             return name;
@@ -293,11 +288,10 @@ std::string EnumName(const std::type_info& type, int64_t value, bool& found) {
 }
 
 bool EnumValue(const std::type_info& type, std::string_view name, int64_t& out) {
-    const auto& enums = registry().enums;
-    auto it = enums.find(std::type_index(type));
-    if (it == enums.end()) return false;
+    const Registry::Enum* e = FindEnum(type);
+    if (!e) return false;
     name = Trim(name);
-    for (const auto& [n, v] : it->second.values) {
+    for (const auto& [n, v] : e->values) {
         if (n == name) {
             out = v;
             return true;
@@ -307,9 +301,8 @@ bool EnumValue(const std::type_info& type, std::string_view name, int64_t& out) 
 }
 
 std::string EnumTypeName(const std::type_info& type) {
-    const auto& enums = registry().enums;
-    auto it = enums.find(std::type_index(type));
-    return it == enums.end() ? ShortTypeName(type) : it->second.name;
+    const Registry::Enum* e = FindEnum(type);
+    return e ? e->name : ShortTypeName(type);
 }
 
 }  // namespace reflection_detail
@@ -589,9 +582,8 @@ void Reflection::RegisterEnum(const std::type_info& type, std::string name,
 }
 
 std::vector<std::pair<std::string, int64_t>> Reflection::EnumValues(const std::type_info& type) {
-    const auto& enums = registry().enums;
-    auto it = enums.find(std::type_index(type));
-    return it == enums.end() ? std::vector<std::pair<std::string, int64_t>>{} : it->second.values;
+    const Registry::Enum* e = FindEnum(type);
+    return e ? e->values : std::vector<std::pair<std::string, int64_t>>{};
 }
 
 }  // namespace engine

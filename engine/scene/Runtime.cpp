@@ -1,7 +1,6 @@
 #include "engine/scene/Runtime.h"
 
 #include <algorithm>
-#include <cmath>
 #include <typeindex>
 #include <unordered_map>
 
@@ -20,6 +19,16 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
         CollectSubtree(c->gameObject(), out);
 }
 
+// Handles, not pointers: the callbacks run over these may destroy components.
+std::vector<Ref<Component>> ComponentsOf(const std::vector<GameObject*>& objects) {
+    std::vector<Ref<Component>> comps;
+    for (GameObject* go : objects) {
+        for (const auto& c : go->components())
+            comps.emplace_back(c.get());
+    }
+    return comps;
+}
+
 }  // namespace
 
 Runtime& Runtime::Get() {
@@ -28,9 +37,7 @@ Runtime& Runtime::Get() {
 }
 
 Runtime::Runtime() {
-    scenes_.push_back(std::make_unique<Scene>("Scene"));
-    scenes_.back()->handle_ = nextSceneHandle_++;
-    activeScene_ = scenes_.back().get();
+    activeScene_ = CreateScene("Scene");
 }
 
 // ---- frame loop ----------------------------------------------------------------------
@@ -358,12 +365,7 @@ void Runtime::OnComponentAdded(Component* c) {
 void Runtime::RunCreationHooks(GameObject* root) {
     std::vector<GameObject*> all;
     CollectSubtree(root, all);
-    std::vector<Ref<Component>> comps;
-    for (GameObject* go : all) {
-        for (const auto& c : go->components())
-            comps.emplace_back(c.get());
-    }
-    for (const auto& c : comps) {
+    for (const auto& c : ComponentsOf(all)) {
         if (Component* raw = c.get()) AwakeAndEnable(raw);
     }
 }
@@ -382,12 +384,7 @@ void Runtime::OnActiveChanged(GameObject* root, bool nowActive) {
             if ((*it)->gameObject()->activeSelf()) stack.push_back((*it)->gameObject());
         }
     }
-    std::vector<Ref<Component>> comps;
-    for (GameObject* go : changed) {
-        for (const auto& c : go->components())
-            comps.emplace_back(c.get());
-    }
-    for (const auto& ref : comps) {
+    for (const auto& ref : ComponentsOf(changed)) {
         Component* c = ref.get();
         if (!c) continue;
         if (nowActive) {
@@ -561,11 +558,7 @@ std::vector<Scene*> Runtime::scenes() const {
 }
 
 Scene* Runtime::dontDestroyOnLoadScene() {
-    if (!keepAlive_) {
-        scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad"));
-        keepAlive_ = scenes_.back().get();
-        keepAlive_->handle_ = nextSceneHandle_++;
-    }
+    if (!keepAlive_) keepAlive_ = CreateScene("DontDestroyOnLoad");
     return keepAlive_;
 }
 

@@ -123,22 +123,23 @@ void Transform::Translate(const Vector3& offset, Space space) {
     SetPosition(position() + (space == Space::Self ? TransformDirection(offset) : offset));
 }
 
-void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
-    const Quaternion q = Quaternion::Euler(eulerDegrees);
+namespace {
+// A turn in the object's own axes applies after its rotation, a world turn before it.
+void Turn(Transform& t, const Quaternion& q, Space space) {
     if (space == Space::Self) {
-        SetLocalRotation(localRotation_ * q);
+        t.SetLocalRotation(t.localRotation() * q);
     } else {
-        SetRotation(q * rotation());
+        t.SetRotation(q * t.rotation());
     }
+}
+}  // namespace
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
+    Turn(*this, Quaternion::Euler(eulerDegrees), space);
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
-    const Quaternion q = Quaternion::AngleAxis(degrees, axis);
-    if (space == Space::Self) {
-        SetLocalRotation(localRotation_ * q);
-    } else {
-        SetRotation(q * rotation());
-    }
+    Turn(*this, Quaternion::AngleAxis(degrees, axis), space);
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
