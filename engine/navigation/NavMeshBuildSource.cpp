@@ -28,7 +28,12 @@ bool NavMeshBuildSource::CalculateBounds(const Matrix4x4& toSpace, Bounds& out) 
         lo = extent * -0.5f;
         hi = extent * 0.5f;
     }
-    const Matrix4x4 m = toSpace * transform;
+    out = BoxAroundCorners(toSpace * transform, lo, hi);
+    return true;
+}
+
+Bounds BoxAroundCorners(const Matrix4x4& m, const Vector3& lo, const Vector3& hi) {
+    Bounds out;
     for (int i = 0; i < 8; ++i) {
         Vector3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
         Vector3 p = m.MultiplyPoint3x4(c);
@@ -37,7 +42,7 @@ bool NavMeshBuildSource::CalculateBounds(const Matrix4x4& toSpace, Bounds& out) 
         else
             out.Encapsulate(p);
     }
-    return true;
+    return out;
 }
 
 }  // namespace engine

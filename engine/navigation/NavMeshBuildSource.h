@@ -72,4 +72,7 @@ struct NavMeshBuildSource {
     }
 };
 
+/// The axis-aligned box around the eight corners of the box lo..hi carried by `m`.
+Bounds BoxAroundCorners(const Matrix4x4& m, const Vector3& lo, const Vector3& hi);
+
 }  // namespace engine

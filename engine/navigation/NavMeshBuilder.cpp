@@ -51,10 +51,6 @@ std::vector<std::shared_ptr<State>>& Pending() {
     return pending;
 }
 
-Vector3 ToFloat(const physics_detail::dvec3& v) {
-    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
 /// The triangles of a mesh collider or a bare height field in the object's own
 /// space; null when it has none.
 std::shared_ptr<const NavMeshSourceMesh> ShapeMesh(const Collider& c) {
@@ -63,7 +59,8 @@ std::shared_ptr<const NavMeshSourceMesh> ShapeMesh(const Collider& c) {
     auto mesh = std::make_shared<NavMeshSourceMesh>();
     if (g.kind == physics_detail::ColliderGeometry::Kind::Mesh && g.mesh) {
         for (const Vector3& v : g.mesh->vertices)
-            mesh->vertices.push_back(ToFloat(g.origin + g.basis * physics_detail::ToD(v)));
+            mesh->vertices.push_back(
+                physics_detail::ToF(g.origin + g.basis * physics_detail::ToD(v)));
         mesh->triangles = g.mesh->indices;
     } else if (g.kind == physics_detail::ColliderGeometry::Kind::HeightField && g.field &&
                g.field->valid()) {
@@ -76,7 +73,7 @@ std::shared_ptr<const NavMeshSourceMesh> ShapeMesh(const Collider& c) {
                 for (auto& t : tri) {
                     for (auto& v : t) {
                         mesh->triangles.push_back(static_cast<int>(mesh->vertices.size()));
-                        mesh->vertices.push_back(ToFloat(g.origin + g.basis * v));
+                        mesh->vertices.push_back(physics_detail::ToF(g.origin + g.basis * v));
                     }
                 }
             }

@@ -75,17 +75,8 @@ std::vector<NavMeshBuildSource> NavMeshSurface::CollectSources() const {
     std::vector<NavMeshBuildSource> sources;
     if (collectObjects == CollectObjects::Volume) {
         Bounds local(center, Abs(size));
-        Matrix4x4 toWorld = transform()->localToWorldMatrix();
-        Bounds world;
-        for (int i = 0; i < 8; ++i) {
-            Vector3 lo = local.min(), hi = local.max();
-            Vector3 w = toWorld.MultiplyPoint3x4(
-                {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-            if (i == 0)
-                world = Bounds(w, Vector3::zero);
-            else
-                world.Encapsulate(w);
-        }
+        Bounds world =
+            BoxAroundCorners(transform()->localToWorldMatrix(), local.min(), local.max());
         NavMeshBuilder::CollectSources(world, layerMask, useGeometry, defaultArea, sources);
     } else {
         Transform* root = collectObjects == CollectObjects::Children ? transform() : nullptr;

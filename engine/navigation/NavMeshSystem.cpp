@@ -71,10 +71,8 @@ Vector3 LocalExtents(const NavMeshData& data, const Vector3& e) {
     return {m, m, m};
 }
 
-}  // namespace
-
-namespace {
 bool systemGone = false;
+
 }  // namespace
 
 NavMeshSystem& NavMeshSystem::Get() {
@@ -143,17 +141,21 @@ NavInstance* NavMeshSystem::Find(int id) {
 bool NavMeshSystem::Remove(int id) {
     NavInstance* inst = Find(id);
     if (!inst) return false;
-    if (searching_ && searchInstance_ == inst) {
+    Release(*inst);
+    std::erase_if(instances_, [id](const auto& i) { return i->id == id; });
+    ++generation_;
+    return true;
+}
+
+void NavMeshSystem::Release(NavInstance& inst) {
+    if (searching_ && searchInstance_ == &inst) {
         NavMeshAgent* agent = searching_;
         searching_ = nullptr;
         Enqueue(agent, true);
     }
     for (NavMeshAgent* agent : agents_) {
-        if (agent->state_->instanceId == id) Unseat(*agent);
+        if (agent->state_->instanceId == inst.id) Unseat(*agent);
     }
-    std::erase_if(instances_, [id](const auto& i) { return i->id == id; });
-    ++generation_;
-    return true;
 }
 
 void NavMeshSystem::RemoveAll() {
@@ -164,14 +166,7 @@ void NavMeshSystem::RemoveAll() {
 void NavMeshSystem::OnReplaced(const NavMeshData* data) {
     for (auto& inst : instances_) {
         if (inst->data.get() != data) continue;
-        if (searching_ && searchInstance_ == inst.get()) {
-            NavMeshAgent* agent = searching_;
-            searching_ = nullptr;
-            Enqueue(agent, true);
-        }
-        for (NavMeshAgent* agent : agents_) {
-            if (agent->state_->instanceId == inst->id) Unseat(*agent);
-        }
+        Release(*inst);
         SetUpQueries(*inst);
     }
     ++generation_;
@@ -271,7 +266,6 @@ void NavMeshSystem::Dequeue(NavMeshAgent* agent) {
 
 void NavMeshSystem::UpdateFilter(NavMeshAgent& agent) {
     NavAgentState& s = *agent.state_;
-    s.filterMask = agent.areaMask;
     MakeFilter(agent.areaMask, s.filter);
 }
 
@@ -379,15 +373,9 @@ bool NavMeshSystem::StartSearch(NavMeshAgent* agent) {
     NavInstance* inst = Find(s.instanceId);
     if (!inst || !inst->pathQuery || !s.pathPending) return false;
     dtPolyRef start = s.corridor.getFirstPoly();
-    if (!start || !inst->mesh->isValidPolyRef(s.targetRef)) {
-        s.pathPending = false;
-        s.wantsPath = false;
-        s.status = NavMeshPathStatus::PathInvalid;
-        return false;
-    }
-    dtStatus st = inst->pathQuery->initSlicedFindPath(start, s.targetRef, s.corridor.getPos(),
-                                                      &s.target.x, &s.filter);
-    if (dtStatusFailed(st)) {
+    if (!start || !inst->mesh->isValidPolyRef(s.targetRef) ||
+        dtStatusFailed(inst->pathQuery->initSlicedFindPath(start, s.targetRef, s.corridor.getPos(),
+                                                           &s.target.x, &s.filter))) {
         s.pathPending = false;
         s.wantsPath = false;
         s.status = NavMeshPathStatus::PathInvalid;

@@ -58,7 +58,6 @@ struct NavAgentState {
 
     dtPathCorridor corridor;
     dtQueryFilter filter;
-    int filterMask = 0;  // the area mask `filter` was made for
     int instanceId = 0;  // 0: not on a surface
     bool registered = false;
     bool queued = false;           // waiting in the path-finding queue
@@ -124,6 +123,9 @@ public:
 private:
     NavMeshSystem();
     void Unseat(NavMeshAgent& agent);
+    /// Before an instance goes or changes: its running search waits again at the
+    /// front of the queue, and its agents are unseated.
+    void Release(NavInstance& instance);
     void Enqueue(NavMeshAgent* agent, bool front = false);
     void Dequeue(NavMeshAgent* agent);
     bool StartSearch(NavMeshAgent* agent);

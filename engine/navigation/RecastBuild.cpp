@@ -369,15 +369,7 @@ BuildInput Snapshot(const NavMeshBuildSettings& settings,
         // Terrain windows reach a tile border (and a sample) past the box.
         float cs = std::max(settings.EffectiveVoxelSize(), 0.01f);
         float margin = (std::ceil(settings.agentRadius / cs) + 4.0f) * cs;
-        Vector3 lo = localBounds.min(), hi = localBounds.max();
-        for (int i = 0; i < 8; ++i) {
-            Vector3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-            Vector3 w = dataToWorld.MultiplyPoint3x4(c);
-            if (i == 0)
-                worldBox = Bounds(w, Vector3::zero);
-            else
-                worldBox.Encapsulate(w);
-        }
+        worldBox = BoxAroundCorners(dataToWorld, localBounds.min(), localBounds.max());
         worldBox.Expand(2.0f * margin);
     }
 

@@ -111,11 +111,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance) c
     physics_detail::GeometryHit h;
     const physics_detail::dvec3 dir = glm::normalize(physics_detail::ToD(ray.direction));
     if (!RaycastGeometry(g, physics_detail::ToD(ray.origin), dir, maxDistance, h)) return false;
-    hitInfo.point = physics_detail::ToF(h.point);
-    hitInfo.normal = physics_detail::ToF(glm::normalize(h.normal));
-    hitInfo.distance = static_cast<float>(h.distance);
-    hitInfo.triangleIndex = h.triangleIndex;
-    hitInfo.collider = const_cast<Collider*>(this);
+    hitInfo = physics_detail::MakeHit(const_cast<Collider*>(this), h);
     return true;
 }
 

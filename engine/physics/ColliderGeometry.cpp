@@ -17,28 +17,6 @@ btVector3 ToBt(const dvec3& v) {
     return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
 }
 
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Where the point o + d t lies inside the box, for t in [tMin, tMax].
-bool SlabRange(const dvec3& o, const dvec3& d, const dvec3& lo, const dvec3& hi, double& tMin,
-               double& tMax) {
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < 1e-300) {
-            if (o[i] < lo[i] || o[i] > hi[i]) return false;
-            continue;
-        }
-        double t1 = (lo[i] - o[i]) / d[i];
-        double t2 = (hi[i] - o[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        tMin = std::max(tMin, t1);
-        tMax = std::min(tMax, t2);
-        if (tMin > tMax) return false;
-    }
-    return true;
-}
-
 void TransformBox(const dvec3& origin, const dmat3& m, const dvec3& lo, const dvec3& hi,
                   dvec3& outLo, dvec3& outHi) {
     const dvec3 centre = (lo + hi) * 0.5;
@@ -205,6 +183,23 @@ bool PenetrateConcave(const Core& a, const ColliderGeometry& b, dvec3& direction
 
 }  // namespace
 
+bool SlabRange(const dvec3& o, const dvec3& d, const dvec3& lo, const dvec3& hi, double& tMin,
+               double& tMax) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-300) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return false;
+            continue;
+        }
+        double t1 = (lo[i] - o[i]) / d[i];
+        double t2 = (hi[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+        if (tMin > tMax) return false;
+    }
+    return true;
+}
+
 // ---- MeshData ----------------------------------------------------------------------
 
 MeshData::MeshData() = default;
@@ -289,6 +284,18 @@ void HeightFieldData::CellTriangles(int x, int z, dvec3 (&tri)[2][3]) const {
     // Clockwise seen from above: the front faces look up.
     tri[0][0] = p00, tri[0][1] = p01, tri[0][2] = p11;
     tri[1][0] = p00, tri[1][1] = p11, tri[1][2] = p10;
+}
+
+bool HeightFieldData::CellRange(const dvec3& lo, const dvec3& hi, int& x0, int& x1, int& z0,
+                                int& z1) const {
+    const double cellX = size.x / cellsX();
+    const double cellZ = size.z / cellsZ();
+    if (!(cellX > 0.0) || !(cellZ > 0.0)) return false;
+    x0 = std::max(0, static_cast<int>(std::floor(lo.x / cellX)));
+    x1 = std::min(cellsX() - 1, static_cast<int>(std::floor(hi.x / cellX)));
+    z0 = std::max(0, static_cast<int>(std::floor(lo.z / cellZ)));
+    z1 = std::min(cellsZ() - 1, static_cast<int>(std::floor(hi.z / cellZ)));
+    return true;
 }
 
 void HeightFieldData::RecomputeRange() {

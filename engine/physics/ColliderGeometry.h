@@ -65,6 +65,9 @@ struct HeightFieldData {
     dvec3 LocalPoint(int x, int z) const;
     /// The two triangles of a cell in the local frame, front faces up.
     void CellTriangles(int x, int z, dvec3 (&tri)[2][3]) const;
+    /// The cells x0..x1, z0..z1 (inclusive, clamped to the grid) under the local box
+    /// lo..hi seen from above; false when the cells have no size.
+    bool CellRange(const dvec3& lo, const dvec3& hi, int& x0, int& x1, int& z0, int& z1) const;
     void RecomputeRange();
 };
 
@@ -104,6 +107,11 @@ inline dmat3 RotationBasis(const Quaternion& q) {
 /// False when the scale flattens the frame.
 bool SetFrame(ColliderGeometry& g, const Vector3& position, const Quaternion& rotation,
               const Vector3& scale);
+
+/// Narrows [tMin, tMax] to where o + d·t lies inside the box lo..hi; false when
+/// nothing is left.
+bool SlabRange(const dvec3& o, const dvec3& d, const dvec3& lo, const dvec3& hi, double& tMin,
+               double& tMax);
 
 struct GeometryHit {
     double distance = 0.0;
@@ -168,13 +176,8 @@ void ForEachTriangle(const ColliderGeometry& g, const dvec3& lo, const dvec3& hi
     }
     if (g.kind != ColliderGeometry::Kind::HeightField) return;
     const HeightFieldData& h = *g.field;
-    const double cellX = h.size.x / h.cellsX();
-    const double cellZ = h.size.z / h.cellsZ();
-    if (!(cellX > 0.0) || !(cellZ > 0.0)) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(localLo.x / cellX)));
-    const int x1 = std::min(h.cellsX() - 1, static_cast<int>(std::floor(localHi.x / cellX)));
-    const int z0 = std::max(0, static_cast<int>(std::floor(localLo.z / cellZ)));
-    const int z1 = std::min(h.cellsZ() - 1, static_cast<int>(std::floor(localHi.z / cellZ)));
+    int x0, x1, z0, z1;
+    if (!h.CellRange(localLo, localHi, x0, x1, z0, z1)) return;
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             if (h.IsHole(x, z)) continue;

@@ -1,7 +1,6 @@
 #include "engine/physics/HeightFieldShape.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
@@ -40,13 +39,9 @@ void HeightFieldShape::processAllTriangles(btTriangleCallback* callback, const b
         lo[i] = std::min(aabbMin[i] / s, aabbMax[i] / s);
         hi[i] = std::max(aabbMin[i] / s, aabbMax[i] / s);
     }
-    const double cellX = h.size.x / h.cellsX();
-    const double cellZ = h.size.z / h.cellsZ();
-    if (!(cellX > 0.0) || !(cellZ > 0.0)) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(lo.x() / cellX)));
-    const int x1 = std::min(h.cellsX() - 1, static_cast<int>(std::floor(hi.x() / cellX)));
-    const int z0 = std::max(0, static_cast<int>(std::floor(lo.z() / cellZ)));
-    const int z1 = std::min(h.cellsZ() - 1, static_cast<int>(std::floor(hi.z() / cellZ)));
+    int x0, x1, z0, z1;
+    if (!h.CellRange(dvec3(lo.x(), lo.y(), lo.z()), dvec3(hi.x(), hi.y(), hi.z()), x0, x1, z0, z1))
+        return;
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             if (h.IsHole(x, z)) continue;

@@ -1,7 +1,5 @@
 #include "engine/physics/MeshCollider.h"
 
-#include <cmath>
-
 #include "engine/base/Debug.h"
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/scene/GameObject.h"
@@ -61,7 +59,7 @@ void MeshCollider::RebuildHull() {
     std::vector<Vector3> points;
     points.reserve(mesh_->vertices.size());
     for (const Vector3& v : mesh_->vertices) {
-        if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) points.push_back(v);
+        if (Finite(v)) points.push_back(v);
     }
     auto hull = std::make_shared<HullData>();
     if (hull->Build(points)) hull_ = std::move(hull);

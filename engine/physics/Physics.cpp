@@ -54,10 +54,6 @@ bool UnitDirection(const Vector3& direction, dvec3& unit) {
     return true;
 }
 
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // How far along the path anything can be: the distance asked for, or where the
 // path leaves the box around every collider.
 bool Reach(const dvec3& origin, const dvec3& dir, const dvec3& half, float maxDistance,
@@ -73,30 +69,9 @@ bool Reach(const dvec3& origin, const dvec3& dir, const dvec3& half, float maxDi
     hi += half + dvec3(1.0);
     double tMin = 0.0;
     double tMax = kInfinity;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(dir[i]) < 1e-300) {
-            if (origin[i] < lo[i] || origin[i] > hi[i]) return false;
-            continue;
-        }
-        double t1 = (lo[i] - origin[i]) / dir[i];
-        double t2 = (hi[i] - origin[i]) / dir[i];
-        if (t1 > t2) std::swap(t1, t2);
-        tMin = std::max(tMin, t1);
-        tMax = std::min(tMax, t2);
-        if (tMin > tMax) return false;
-    }
+    if (!SlabRange(origin, dir, lo, hi, tMin, tMax)) return false;
     reach = tMax;
     return true;
-}
-
-RaycastHit MakeHit(const ColliderEntry& e, const GeometryHit& h) {
-    RaycastHit r;
-    r.point = ToF(h.point);
-    r.normal = ToF(glm::normalize(h.normal));
-    r.distance = static_cast<float>(h.distance);
-    r.triangleIndex = h.triangleIndex;
-    r.collider = e.collider;
-    return r;
 }
 
 struct Found {
@@ -156,7 +131,7 @@ bool CastOne(const Core* shape, const dvec3& origin, const Vector3& direction, f
         if (hitInfo) *hitInfo = RaycastHit();
         return false;
     }
-    if (hitInfo) *hitInfo = MakeHit(*f.entry, f.hit);
+    if (hitInfo) *hitInfo = MakeHit(f.entry->collider, f.hit);
     return true;
 }
 
@@ -169,7 +144,7 @@ std::vector<RaycastHit> CastAll(const Core* shape, const dvec3& origin, const Ve
     std::vector<RaycastHit> out;
     out.reserve(found.size());
     for (const Found& f : found)
-        out.push_back(MakeHit(*f.entry, f.hit));
+        out.push_back(MakeHit(f.entry->collider, f.hit));
     return out;
 }
 
@@ -184,7 +159,7 @@ int CastInto(const Core* shape, const dvec3& origin, const Vector3& direction,
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
                       Nearer);
     for (size_t i = 0; i < n; ++i)
-        results[i] = MakeHit(*found[i].entry, found[i].hit);
+        results[i] = MakeHit(found[i].entry->collider, found[i].hit);
     return static_cast<int>(n);
 }
 
@@ -230,7 +205,8 @@ int OverlapInto(const Core& shape, std::span<Ref<Collider>> results, int layerMa
 }
 
 bool OverlapAny(const Core& shape, int layerMask, QueryTriggerInteraction triggers) {
-    std::vector<const ColliderEntry*> found;
+    thread_local std::vector<const ColliderEntry*> found;
+    found.clear();
     Overlap(shape, MakeFilter(layerMask, triggers), true, found);
     return !found.empty();
 }
@@ -254,6 +230,16 @@ bool ValidShape(const Vector3& a, const Vector3& b, float radius) {
 }
 
 }  // namespace
+
+RaycastHit physics_detail::MakeHit(Collider* collider, const GeometryHit& h) {
+    RaycastHit r;
+    r.point = ToF(h.point);
+    r.normal = ToF(glm::normalize(h.normal));
+    r.distance = static_cast<float>(h.distance);
+    r.triangleIndex = h.triangleIndex;
+    r.collider = collider;
+    return r;
+}
 
 // ---- settings ----------------------------------------------------------------------
 

@@ -37,21 +37,6 @@ constexpr float kContactOffset = 0.01f;
 
 bool worldAlive = false;
 
-btVector3 Bt(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-btVector3 Bt(const dvec3& v) {
-    return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
-}
-btQuaternion Bt(const Quaternion& q) {
-    return {q.x, q.y, q.z, q.w};
-}
-Vector3 V(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-Quaternion Q(const btQuaternion& q) {
-    return {q.x(), q.y(), q.z(), q.w()};
-}
 btTransform Pose(const Vector3& p, const Quaternion& q) {
     return btTransform(Bt(q), Bt(p));
 }
@@ -251,6 +236,15 @@ bool PairLess(const PairState& x, const PairState& y) {
     return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
 }
 
+// An event that carries nothing but the pair (triggers, and every exit).
+PhysicsEvent PairEvent(const PairState& p, EventKind kind) {
+    PhysicsEvent e;
+    e.kind = kind;
+    e.a = p.a;
+    e.b = p.b;
+    return e;
+}
+
 }  // namespace
 
 // ---- World ---------------------------------------------------------------------------
@@ -412,11 +406,7 @@ void World::TriggerChanged(Collider& c) {
     if (!c.entry_) return;
     ColliderEntry& e = *c.entry_;
     if (e.rigidbody && e.rigidbody->entry_) e.rigidbody->entry_->shapeDirty = true;
-    if (e.object) {
-        Extract(e);
-        Insert(e);
-        SetProxyBox(e);
-    }
+    Reinsert(e);
 }
 
 void World::Insert(ColliderEntry& e) {
@@ -442,6 +432,13 @@ void World::Extract(ColliderEntry& e) {
     e.mirror.reset();
     e.mirrorKey = {};
     e.simulated = false;
+}
+
+void World::Reinsert(ColliderEntry& e) {
+    if (!e.object) return;
+    Extract(e);
+    Insert(e);
+    SetProxyBox(e);
 }
 
 void World::SetProxyBox(ColliderEntry& e) {
@@ -491,11 +488,7 @@ void World::UpdateAttachment(ColliderEntry& e) {
     if (e.rigidbody && e.rigidbody->entry_) e.rigidbody->entry_->shapeDirty = true;
     e.rigidbody = rb;
     if (rb) rb->entry_->shapeDirty = true;
-    if (e.object) {
-        Extract(e);
-        Insert(e);
-        SetProxyBox(e);
-    }
+    Reinsert(e);
 }
 
 void World::RefreshMirror(ColliderEntry& e) {
@@ -549,11 +542,7 @@ void World::Remove(Rigidbody& rb) {
         if (e->rigidbody == &rb) {
             e->rigidbody = nullptr;
             UpdateAttachment(*e);
-            if (e->object && !e->rigidbody) {
-                Extract(*e);
-                Insert(*e);
-                SetProxyBox(*e);
-            }
+            if (!e->rigidbody) Reinsert(*e);
         }
     }
 }
@@ -819,11 +808,7 @@ void World::DropPairsOf(int id, std::vector<PhysicsEvent>& exits) {
     auto drop = [&](std::vector<PairState>& pairs, EventKind kind) {
         for (auto it = pairs.begin(); it != pairs.end();) {
             if (it->idA == id || it->idB == id) {
-                PhysicsEvent e;
-                e.kind = kind;
-                e.a = it->a;
-                e.b = it->b;
-                exits.push_back(std::move(e));
+                exits.push_back(PairEvent(*it, kind));
                 it = pairs.erase(it);
             } else {
                 ++it;
@@ -859,13 +844,7 @@ void World::GatherTriggers(std::vector<PhysicsEvent>& events) {
                           }),
               now.end());
 
-    auto emit = [&](const PairState& p, EventKind kind) {
-        PhysicsEvent e;
-        e.kind = kind;
-        e.a = p.a;
-        e.b = p.b;
-        events.push_back(std::move(e));
-    };
+    auto emit = [&](const PairState& p, EventKind kind) { events.push_back(PairEvent(p, kind)); };
     // Exits, then enters, then stays.
     std::vector<const PairState*> enters, stays;
     size_t i = 0, j = 0;
@@ -957,11 +936,7 @@ void World::GatherCollisions(std::vector<PhysicsEvent>& events) {
     while (i < contactPairs_.size() || j < touches.size()) {
         if (j == touches.size() ||
             (i < contactPairs_.size() && PairLess(contactPairs_[i], touches[j].pair))) {
-            PhysicsEvent e;
-            e.kind = EventKind::CollisionExit;
-            e.a = contactPairs_[i].a;
-            e.b = contactPairs_[i].b;
-            events.push_back(std::move(e));
+            events.push_back(PairEvent(contactPairs_[i], EventKind::CollisionExit));
             ++i;
         } else {
             const bool known =

@@ -21,6 +21,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class Transform;
+struct RaycastHit;
 }  // namespace engine
 
 namespace engine::physics_detail {
@@ -126,6 +127,32 @@ struct PairState {
 inline constexpr int kColliderTag = 0x436F6C;
 inline constexpr int kBodyTag = 0x426F64;
 
+inline btVector3 Bt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btVector3 Bt(const dvec3& v) {
+    return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
+}
+inline btQuaternion Bt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vector3 V(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quaternion Q(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+/// A ray or cast's hit on `collider`, as queries report it.
+RaycastHit MakeHit(Collider* collider, const GeometryHit& hit);
+
+/// The collider behind a broadphase proxy; null for a rigid body's proxy.
+inline ColliderEntry* EntryOf(const btBroadphaseProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() != kColliderTag) return nullptr;
+    return static_cast<ColliderEntry*>(object->getUserPointer());
+}
+
 /// The one physics world behind Physics, colliders and rigid bodies.
 class World {
 public:
@@ -177,6 +204,8 @@ private:
 
     void Insert(ColliderEntry& e);
     void Extract(ColliderEntry& e);
+    /// Out of the broadphase and back in, for a new trigger flag or body.
+    void Reinsert(ColliderEntry& e);
     void Refresh(ColliderEntry& e, bool shapeChanged);
     void UpdateAttachment(ColliderEntry& e);
     void SetProxyBox(ColliderEntry& e);
@@ -221,21 +250,16 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     struct Visitor : btBroadphaseRayCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex() == kColliderTag)
-                (*fn)(*static_cast<ColliderEntry*>(object->getUserPointer()));
+            if (ColliderEntry* e = EntryOf(proxy)) (*fn)(*e);
             return true;
         }
     } visitor;
     visitor.fn = &f;
-    const btVector3 a(static_cast<btScalar>(from.x), static_cast<btScalar>(from.y),
-                      static_cast<btScalar>(from.z));
-    const btVector3 b(static_cast<btScalar>(to.x), static_cast<btScalar>(to.y),
-                      static_cast<btScalar>(to.z));
+    const btVector3 a = Bt(from);
+    const btVector3 b = Bt(to);
     btVector3 dir = b - a;
     const btScalar length = dir.length();
-    const btVector3 e(static_cast<btScalar>(half.x), static_cast<btScalar>(half.y),
-                      static_cast<btScalar>(half.z));
+    const btVector3 e = Bt(half);
     if (length < btScalar(1e-6)) {
         VisitBox(from - half, to + half, f);
         return;
@@ -256,18 +280,12 @@ void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
     struct Visitor : btBroadphaseAabbCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object->getUserIndex() == kColliderTag)
-                (*fn)(*static_cast<ColliderEntry*>(object->getUserPointer()));
+            if (ColliderEntry* e = EntryOf(proxy)) (*fn)(*e);
             return true;
         }
     } visitor;
     visitor.fn = &f;
-    broadphase_->aabbTest(btVector3(static_cast<btScalar>(lo.x), static_cast<btScalar>(lo.y),
-                                    static_cast<btScalar>(lo.z)),
-                          btVector3(static_cast<btScalar>(hi.x), static_cast<btScalar>(hi.y),
-                                    static_cast<btScalar>(hi.z)),
-                          visitor);
+    broadphase_->aabbTest(Bt(lo), Bt(hi), visitor);
 }
 
 }  // namespace engine::physics_detail

@@ -28,22 +28,10 @@ static const auto rigidbodyType =
         .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
                   &Rigidbody::SetCollisionDetectionMode);
 
+using physics_detail::Bt;
+using physics_detail::Finite;
+using physics_detail::V;
 using physics_detail::World;
-
-namespace {
-
-btVector3 Bt(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-Vector3 V(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
 
 Rigidbody::Rigidbody() = default;
 

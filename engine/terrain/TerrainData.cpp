@@ -20,7 +20,8 @@ int NextPowerOfTwo(int value) {
     return p;
 }
 
-float CleanHeight(float h) {
+// Heights and splat weights: 0..1, NaN as 0.
+float Clean01(float h) {
     return std::isnan(h) ? 0.0f : Mathf::Clamp01(h);
 }
 
@@ -137,12 +138,12 @@ Array2D<float> TerrainData::GetHeights(int xBase, int yBase, int width, int heig
 }
 
 void TerrainData::SetHeights(int xBase, int yBase, const Array2D<float>& heights) {
-    TerrainRegion region = WriteWindow(heights_, xBase, yBase, heights, CleanHeight);
+    TerrainRegion region = WriteWindow(heights_, xBase, yBase, heights, Clean01);
     if (!region.empty()) changed.Invoke({TerrainChangeKind::Heightmap, region});
 }
 
 void TerrainData::SetHeightsDelayLOD(int xBase, int yBase, const Array2D<float>& heights) {
-    TerrainRegion region = WriteWindow(heights_, xBase, yBase, heights, CleanHeight);
+    TerrainRegion region = WriteWindow(heights_, xBase, yBase, heights, Clean01);
     pendingHeights_ = TerrainRegion::Union(pendingHeights_, region);
 }
 
@@ -303,8 +304,7 @@ void TerrainData::SetAlphamaps(int x, int y, const Array3D<float>& maps) {
     for (int z = z0; z < z1; ++z) {
         for (int c = x0; c < x1; ++c) {
             for (int l = 0; l < maps.layers(); ++l) {
-                float w = maps(z - y, c - x, l);
-                alphamaps_(z, c, l) = std::isnan(w) ? 0.0f : Mathf::Clamp01(w);
+                alphamaps_(z, c, l) = Clean01(maps(z - y, c - x, l));
             }
         }
     }

@@ -11,7 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
-#include "engine/scene/Runtime.h"
+#include "engine/physics/tests/PhysicsFixture.h"
 
 namespace engine {
 namespace {
@@ -40,11 +40,10 @@ const Vector3 kTerrainNormal = Vector3(-0.1f, 1.0f, 0.0f).normalized();
 //            caller's triangle 1 is degenerate, so the second kept one is number 2
 //   Terrain  3 × 3 height field over x 20..30, z -5..5, rising 1 m along x, with
 //            a hole in the cell x 25..30, z 0..5
-class FixedScene : public ::testing::Test {
+class FixedScene : public PhysicsFixture {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
+        PhysicsFixture::SetUp();
         Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
         Box("Wall", {5, 2, 0}, {1, 4, 10});
         Box("Slope", {-8, 0, 0}, {6, 0.5f, 6})->transform()->SetRotation(kSlopeRotation);
@@ -74,11 +73,6 @@ protected:
         }
         field->SetHeights(3, 3, heights);
         field->SetHoles({false, false, false, true});
-    }
-
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
     }
 
     static GameObject* Box(const char* name, const Vector3& position, const Vector3& size) {
