@@ -108,10 +108,7 @@ bool Animation::Play(std::string_view clipName, PlayMode /*mode*/) {
     }
     AnimationFrame::Install();
     for (const auto& s : states_) {
-        if (s.get() == target) continue;
-        s->enabled = false;
-        s->weight = 0;
-        s->time = 0;
+        if (s.get() != target) Halt(*s);
     }
     if (!target->enabled) {
         target->time = 0;
@@ -126,20 +123,19 @@ void Animation::CrossFade(std::string_view clipName, float /*fadeLength*/, PlayM
     Play(clipName, mode);
 }
 
+void Animation::Halt(AnimationState& s) {
+    s.enabled = false;
+    s.weight = 0;
+    s.time = 0;
+}
+
 void Animation::Stop() {
-    for (const auto& s : states_) {
-        s->enabled = false;
-        s->weight = 0;
-        s->time = 0;
-    }
+    for (const auto& s : states_)
+        Halt(*s);
 }
 
 void Animation::Stop(std::string_view clipName) {
-    if (AnimationState* s = GetState(clipName)) {
-        s->enabled = false;
-        s->weight = 0;
-        s->time = 0;
-    }
+    if (AnimationState* s = GetState(clipName)) Halt(*s);
 }
 
 void Animation::Rewind() {
@@ -211,9 +207,7 @@ void Animation::Advance(float deltaTime) {
         // Once ends at the end and rewinds, unless a handler restarted it meanwhile.
         if (once && stillHere(key) && s->enabled && !s->fresh_ &&
             (s->speed >= 0 ? to >= c->length() : to <= 0)) {
-            s->enabled = false;
-            s->weight = 0;
-            s->time = 0;
+            Halt(*s);
         }
     }
 }
@@ -236,10 +230,9 @@ void Animation::OnDisable() {
 }
 
 void Animation::OnCopied(const Component& source) {
+    // Reflection brings the clips over under the clips' own names; the names they were
+    // added under and each state's settings are ours to copy.
     const auto& s = static_cast<const Animation&>(source);
-    playAutomatically = s.playAutomatically;
-    wrapMode = s.wrapMode;
-    clip_ = s.clip_;
     states_.clear();
     for (const auto& st : s.states_) {
         AddClip(st->clip_.get(), st->name_);

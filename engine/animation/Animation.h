@@ -91,6 +91,8 @@ protected:
 
 private:
     WrapMode EffectiveWrap(const AnimationState& s) const;
+    /// Stopped, weightless and rewound.
+    static void Halt(AnimationState& s);
     std::vector<std::unique_ptr<AnimationState>> states_;
     Ref<AnimationClip> clip_;
 };

@@ -276,15 +276,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::OnCopied(const Component& source) {
-    const auto& s = static_cast<const Animator&>(source);
-    speed = s.speed;
-    applyRootMotion = s.applyRootMotion;
-    updateMode = s.updateMode;
-    cullingMode = s.cullingMode;
-    keepAnimatorStateOnDisable = s.keepAnimatorStateOnDisable;
-    fireEvents = s.fireEvents;
-    boneNames_ = s.boneNames_;
-    if (controller_ != s.controller_) SetRuntimeAnimatorController(s.controller_);
+    boneNames_ = static_cast<const Animator&>(source).boneNames_;
 }
 
 void Animator::AdvanceAll() {
@@ -442,8 +434,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) {
     info.tagHash = s.tagHash;
     info.length = s.clip ? s.clip->length() : 1.0f;
     info.loop = s.loop;
-    info.speed =
-        s.speed * (s.speedParameter >= 0 ? params_[static_cast<size_t>(s.speedParameter)].f : 1.0f);
+    info.speed = StateSpeed(s);
     info.normalizedTime = static_cast<float>(l.time / s.length);
     return info;
 }
@@ -526,6 +517,11 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float /*fixedTra
 
 // ---- playback -----------------------------------------------------------------------------
 
+float Animator::StateSpeed(const State& s) const {
+    return s.speed *
+           (s.speedParameter >= 0 ? params_[static_cast<size_t>(s.speedParameter)].f : 1.0f);
+}
+
 bool Animator::ConditionsHold(const Transition& t) const {
     if (t.destination < 0) return false;
     for (const Condition& c : t.conditions) {
@@ -580,10 +576,8 @@ void Animator::AdvanceLayer(size_t index, float deltaTime) {
     Layer& l = layers_[index];
     if (l.current < 0) return;
     const State& s = l.states[static_cast<size_t>(l.current)];
-    const float stateSpeed =
-        s.speed * (s.speedParameter >= 0 ? params_[static_cast<size_t>(s.speedParameter)].f : 1.0f);
     const double from = l.time;
-    const double to = from + static_cast<double>(deltaTime) * stateSpeed;
+    const double to = from + static_cast<double>(deltaTime) * StateSpeed(s);
     const bool includeFrom = l.fresh;
     l.time = to;
     l.fresh = false;

@@ -307,6 +307,8 @@ private:
     void EnsureBound();
     void Bind();
     Param* FindParam(int id, AnimatorControllerParameterType type, bool triggerReadsAsBool = false);
+    /// The state's speed times its speed parameter.
+    float StateSpeed(const State& s) const;
     void AdvanceLayer(size_t index, float deltaTime);
     bool ConditionsHold(const Transition& t) const;
     bool ExitTimeReached(const Transition& t, double fromNormalized, double toNormalized,

@@ -127,13 +127,4 @@ void PlayableDirector::OnDisable() {
     std::erase(Enabled(), this);
 }
 
-void PlayableDirector::OnCopied(const Component& source) {
-    const auto& s = static_cast<const PlayableDirector&>(source);
-    playableAsset = s.playableAsset;
-    playOnAwake = s.playOnAwake;
-    extrapolationMode = s.extrapolationMode;
-    timeUpdateMode = s.timeUpdateMode;
-    initialTime = s.initialTime;
-}
-
 }  // namespace engine

@@ -67,7 +67,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void OnCopied(const Component& source) override;
 
 private:
     PlayState state_ = PlayState::Paused;

@@ -73,11 +73,14 @@ bool AudioSource::CanPlay(const char* what) const {
     return false;
 }
 
-void AudioSource::Start() {
-    const AudioClip* c = clip.get();
-    state_ = State::Playing;
-    AudioLog::Add({AudioPlayKind::Play, c->name(), gameObject()->name(), volume_, pitch,
+void AudioSource::Record(AudioPlayKind kind, const AudioClip& played, float playedVolume) const {
+    AudioLog::Add({kind, played.name(), gameObject()->name(), playedVolume, pitch,
                    transform()->position(), GroupPath(outputAudioMixerGroup.get()), Time::time});
+}
+
+void AudioSource::Start() {
+    state_ = State::Playing;
+    Record(AudioPlayKind::Play, *clip, volume_);
 }
 
 void AudioSource::Play() {
@@ -125,9 +128,7 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
         return;
     }
     if (!CanPlay("PlayOneShot")) return;
-    AudioLog::Add({AudioPlayKind::OneShot, oneShot->name(), gameObject()->name(),
-                   volume_ * std::max(0.0f, volumeScale), pitch, transform()->position(),
-                   GroupPath(outputAudioMixerGroup.get()), Time::time});
+    Record(AudioPlayKind::OneShot, *oneShot, volume_ * std::max(0.0f, volumeScale));
 }
 
 void AudioSource::PlayClipAtPoint(AudioClip* sound, const Vector3& position, float volume) {
@@ -193,28 +194,6 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() {
     std::erase(Enabled(), this);
     Stop();
-}
-
-void AudioSource::OnCopied(const Component& source) {
-    const auto& s = static_cast<const AudioSource&>(source);
-    clip = s.clip;
-    volume_ = s.volume_;
-    pitch = s.pitch;
-    loop = s.loop;
-    mute = s.mute;
-    playOnAwake = s.playOnAwake;
-    spatialBlend = s.spatialBlend;
-    outputAudioMixerGroup = s.outputAudioMixerGroup;
-    priority = s.priority;
-    panStereo = s.panStereo;
-    minDistance = s.minDistance;
-    maxDistance = s.maxDistance;
-    rolloffMode = s.rolloffMode;
-    dopplerLevel = s.dopplerLevel;
-    spread = s.spread;
-    ignoreListenerPause = s.ignoreListenerPause;
-    ignoreListenerVolume = s.ignoreListenerVolume;
-    bypassEffects = s.bypassEffects;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@ namespace engine {
 
 class AudioClip;
 class AudioMixerGroup;
+enum class AudioPlayKind;
 
 enum class AudioRolloffMode { Logarithmic, Linear, Custom };
 
@@ -69,12 +70,13 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void OnCopied(const Component& source) override;
 
 private:
     enum class State { Stopped, Delayed, Playing, Paused };
     void Start();
     bool CanPlay(const char* what) const;
+    /// Logs a start of `played` from this source.
+    void Record(AudioPlayKind kind, const AudioClip& played, float playedVolume) const;
 
     float volume_ = 1;
     State state_ = State::Stopped;

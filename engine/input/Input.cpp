@@ -81,15 +81,6 @@ void ReportUnknown(InputState& s, std::string_view kind, std::string_view name) 
     Debug::LogErrorFormat("Input {} \"{}\" is not set up", kind, name);
 }
 
-bool ValidKey(KeyCode key) {
-    const int i = static_cast<int>(key);
-    return i > 0 && i < InputState::kKeys;
-}
-
-KeyCode MouseKey(int button) {
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
-}
-
 /// Axis value, or nothing when no source knows the name.
 std::optional<float> ReadAxis(std::string_view name, bool raw) {
     Input::Install();
@@ -128,6 +119,20 @@ bool ButtonState(std::string_view name, const std::array<bool, InputState::kKeys
 InputState& InputState::Get() {
     static InputState state;
     return state;
+}
+
+void InputState::SetNamed(std::map<std::string, float, std::less<>>& axes, std::string_view name,
+                          float value) {
+    if (auto it = axes.find(name); it != axes.end()) {
+        it->second = value;
+    } else {
+        axes.emplace(std::string(name), value);
+    }
+}
+
+void InputState::ClearNamed(std::map<std::string, float, std::less<>>& axes,
+                            std::string_view name) {
+    if (auto it = axes.find(name); it != axes.end()) axes.erase(it);
 }
 
 InputState::Finger* InputState::LiveFinger(int fingerId) {
@@ -245,28 +250,28 @@ bool Input::GetButtonUp(std::string_view name) {
 
 bool Input::GetKey(KeyCode key) {
     Install();
-    return ValidKey(key) && InputState::Get().held[Index(key)];
+    return InputState::IsKey(key) && InputState::Get().held[Index(key)];
 }
 bool Input::GetKeyDown(KeyCode key) {
     Install();
-    return ValidKey(key) && InputState::Get().down[Index(key)];
+    return InputState::IsKey(key) && InputState::Get().down[Index(key)];
 }
 bool Input::GetKeyUp(KeyCode key) {
     Install();
-    return ValidKey(key) && InputState::Get().up[Index(key)];
+    return InputState::IsKey(key) && InputState::Get().up[Index(key)];
 }
 
 bool Input::GetMouseButton(int button) {
     assert(button >= 0 && button < kMouseButtonCount);
-    return GetKey(MouseKey(button));
+    return GetKey(InputState::MouseKey(button));
 }
 bool Input::GetMouseButtonDown(int button) {
     assert(button >= 0 && button < kMouseButtonCount);
-    return GetKeyDown(MouseKey(button));
+    return GetKeyDown(InputState::MouseKey(button));
 }
 bool Input::GetMouseButtonUp(int button) {
     assert(button >= 0 && button < kMouseButtonCount);
-    return GetKeyUp(MouseKey(button));
+    return GetKeyUp(InputState::MouseKey(button));
 }
 
 Vector3 Input::mousePosition() {
@@ -320,16 +325,10 @@ bool Input::anyKeyDown() {
 
 void Input::SetVirtualAxis(std::string_view name, float value) {
     Install();
-    auto& axes = InputState::Get().virtualAxes;
-    if (auto it = axes.find(name); it != axes.end()) {
-        it->second = value;
-    } else {
-        axes.emplace(std::string(name), value);
-    }
+    InputState::SetNamed(InputState::Get().virtualAxes, name, value);
 }
 void Input::ClearVirtualAxis(std::string_view name) {
-    auto& axes = InputState::Get().virtualAxes;
-    if (auto it = axes.find(name); it != axes.end()) axes.erase(it);
+    InputState::ClearNamed(InputState::Get().virtualAxes, name);
 }
 
 }  // namespace engine

@@ -1,8 +1,5 @@
 #include "engine/input/InputFeed.h"
 
-#include <cassert>
-#include <string>
-
 #include "engine/base/Debug.h"
 #include "engine/input/InputState.h"
 
@@ -15,9 +12,9 @@ InputState& State() {
 }
 
 bool CheckKey(KeyCode key) {
-    const int i = static_cast<int>(key);
-    if (i > 0 && i < InputState::kKeys) return true;
-    Debug::LogWarningFormat("Input: key code {} cannot be pressed or released", i);
+    if (InputState::IsKey(key)) return true;
+    Debug::LogWarningFormat("Input: key code {} cannot be pressed or released",
+                            static_cast<int>(key));
     return false;
 }
 
@@ -27,33 +24,25 @@ bool CheckButton(int button) {
     return false;
 }
 
-KeyCode MouseKey(int button) {
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
+/// The finger, or null (logged) when it is not down.
+InputState::Finger* FingerDown(int fingerId) {
+    InputState::Finger* f = State().LiveFinger(fingerId);
+    if (!f) Debug::LogWarningFormat("Input: finger {} is not touching the screen", fingerId);
+    return f;
 }
 
 void EndFinger(int fingerId, InputState::TouchEnd end) {
-    InputState::Finger* f = State().LiveFinger(fingerId);
-    if (!f) {
-        Debug::LogWarningFormat("Input: finger {} is not touching the screen", fingerId);
-        return;
-    }
-    f->end = end;
+    if (InputState::Finger* f = FingerDown(fingerId)) f->end = end;
 }
 
 }  // namespace
 
 void InputFeed::SetAxis(std::string_view name, float value) {
-    auto& overrides = State().overrides;
-    if (auto it = overrides.find(name); it != overrides.end()) {
-        it->second = value;
-    } else {
-        overrides.emplace(std::string(name), value);
-    }
+    InputState::SetNamed(State().overrides, name, value);
 }
 
 void InputFeed::ClearAxis(std::string_view name) {
-    auto& overrides = State().overrides;
-    if (auto it = overrides.find(name); it != overrides.end()) overrides.erase(it);
+    InputState::ClearNamed(State().overrides, name);
 }
 
 void InputFeed::PressKey(KeyCode key) {
@@ -96,11 +85,11 @@ void InputFeed::AddMouseMotion(Vector2 pixels) {
 }
 
 void InputFeed::PressMouseButton(int button) {
-    if (CheckButton(button)) PressKey(MouseKey(button));
+    if (CheckButton(button)) PressKey(InputState::MouseKey(button));
 }
 
 void InputFeed::ReleaseMouseButton(int button) {
-    if (CheckButton(button)) ReleaseKey(MouseKey(button));
+    if (CheckButton(button)) ReleaseKey(InputState::MouseKey(button));
 }
 
 void InputFeed::ScrollMouse(Vector2 notches) {
@@ -120,12 +109,7 @@ void InputFeed::BeginTouch(int fingerId, Vector2 position) {
 }
 
 void InputFeed::MoveTouch(int fingerId, Vector2 position) {
-    InputState::Finger* f = State().LiveFinger(fingerId);
-    if (!f) {
-        Debug::LogWarningFormat("Input: finger {} is not touching the screen", fingerId);
-        return;
-    }
-    f->fedPosition = position;
+    if (InputState::Finger* f = FingerDown(fingerId)) f->fedPosition = position;
 }
 
 void InputFeed::EndTouch(int fingerId) {

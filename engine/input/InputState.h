@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -56,6 +57,20 @@ struct InputState {
     Vector2 lastTapPosition;
     double lastTapTime = -1e9;
     int lastTapCount = 0;
+
+    /// A real key (not None, not past the table).
+    static constexpr bool IsKey(KeyCode key) {
+        const int i = static_cast<int>(key);
+        return i > 0 && i < kKeys;
+    }
+    /// button 0..kMouseButtonCount-1.
+    static constexpr KeyCode MouseKey(int button) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button);
+    }
+    /// Sets or adds a named axis value.
+    static void SetNamed(std::map<std::string, float, std::less<>>& axes, std::string_view name,
+                         float value);
+    static void ClearNamed(std::map<std::string, float, std::less<>>& axes, std::string_view name);
 
     static InputState& Get();
     /// Turns what was fed into this frame's state; the Runtime's input phase calls it.

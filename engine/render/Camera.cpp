@@ -54,16 +54,6 @@ void Camera::OnDisable() {
 
 void Camera::OnCopied(const Component& source) {
     const auto& s = static_cast<const Camera&>(source);
-    fieldOfView = s.fieldOfView;
-    nearClipPlane = s.nearClipPlane;
-    farClipPlane = s.farClipPlane;
-    orthographic = s.orthographic;
-    orthographicSize = s.orthographicSize;
-    depth = s.depth;
-    cullingMask = s.cullingMask;
-    clearFlags = s.clearFlags;
-    backgroundColor = s.backgroundColor;
-    targetTexture = s.targetTexture;
     rect = s.rect;
     aspectOverride_ = s.aspectOverride_;
 }

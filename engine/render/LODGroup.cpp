@@ -95,10 +95,6 @@ void LODGroup::OnCopied(const Component& source) {
     const auto& s = static_cast<const LODGroup&>(source);
     lods_ = s.lods_;
     forced_ = s.forced_;
-    size = s.size;
-    localReferencePoint = s.localReferencePoint;
-    fadeMode = s.fadeMode;
-    animateCrossFading = s.animateCrossFading;
 }
 
 }  // namespace engine

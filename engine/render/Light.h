@@ -26,9 +26,6 @@ public:
     float bounceIntensity = 1;
     LayerMask cullingMask = LayerMask::kAll;
     LightRenderMode renderMode = LightRenderMode::Auto;
-
-protected:
-    void OnCopied(const Component& source) override;
 };
 
 }  // namespace engine

@@ -134,29 +134,29 @@ Texture* Material::GetTexture(int id) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
+Vector4 Material::GetStoredST(int id) const {
+    bool found = false;
+    const Vector4 st = GetStoredVector(id, found);
+    return found ? st : Vector4{1, 1, 0, 0};
+}
+
 void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
     const int id = StId(name);
-    bool found = false;
-    Vector4 st = GetStoredVector(id, found);
-    if (!found) st = {1, 1, 0, 0};
+    const Vector4 st = GetStoredST(id);
     vectors_[id] = {st.x, st.y, offset.x, offset.y};
 }
 Vector2 Material::GetTextureOffset(std::string_view name) const {
-    bool found = false;
-    const Vector4 st = GetStoredVector(StId(name), found);
-    return found ? Vector2{st.z, st.w} : Vector2{0, 0};
+    const Vector4 st = GetStoredST(StId(name));
+    return {st.z, st.w};
 }
 void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
     const int id = StId(name);
-    bool found = false;
-    Vector4 st = GetStoredVector(id, found);
-    if (!found) st = {1, 1, 0, 0};
+    const Vector4 st = GetStoredST(id);
     vectors_[id] = {scale.x, scale.y, st.z, st.w};
 }
 Vector2 Material::GetTextureScale(std::string_view name) const {
-    bool found = false;
-    const Vector4 st = GetStoredVector(StId(name), found);
-    return found ? Vector2{st.x, st.y} : Vector2{1, 1};
+    const Vector4 st = GetStoredST(StId(name));
+    return {st.x, st.y};
 }
 
 void Material::EnableKeyword(std::string_view keyword) {

@@ -101,6 +101,8 @@ private:
     static int ColorId();
     static int MainTexId();
     Vector4 GetStoredVector(int id, bool& found) const;
+    /// A texture's scale (x, y) and offset (z, w); unscaled and unmoved until set.
+    Vector4 GetStoredST(int id) const;
 
     Shader* shader_;
     std::map<int, Vector4> vectors_;  // colours too

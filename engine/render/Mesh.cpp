@@ -76,6 +76,12 @@ bool Mesh::CheckLength(const char* what, size_t size) const {
     return true;
 }
 
+bool Mesh::CheckChannel(int channel) const {
+    if (channel >= 0 && channel <= 3) return true;
+    Debug::LogErrorFormat("Mesh {}: UV channel {} does not exist (0 to 3)", name(), channel);
+    return false;
+}
+
 bool Mesh::CheckIndices(std::span<const int> indices, MeshTopology topology, int subMesh,
                         int baseVertex) const {
     if (subMesh < 0 || subMesh >= subMeshCount()) {
@@ -182,10 +188,7 @@ void Mesh::SetUVs(int channel, std::span<const Vector2> data) {
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector2> data, int start, int count) {
-    if (channel < 0 || channel > 3) {
-        Debug::LogErrorFormat("Mesh {}: UV channel {} does not exist (0 to 3)", name(), channel);
-        return;
-    }
+    if (!CheckChannel(channel)) return;
     if (!CheckRange("UV", data.size(), start, count) || !CheckLength("UVs", count)) return;
     auto& uv = uvs_[channel];
     uv.clear();
@@ -195,10 +198,7 @@ void Mesh::SetUVs(int channel, std::span<const Vector2> data, int start, int cou
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector3> data) {
-    if (channel < 0 || channel > 3) {
-        Debug::LogErrorFormat("Mesh {}: UV channel {} does not exist (0 to 3)", name(), channel);
-        return;
-    }
+    if (!CheckChannel(channel)) return;
     if (!CheckLength("UVs", data.size())) return;
     auto& uv = uvs_[channel];
     uv.clear();
@@ -212,10 +212,7 @@ void Mesh::SetUVs(int channel, std::span<const Vector4> data) {
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector4> data, int start, int count) {
-    if (channel < 0 || channel > 3) {
-        Debug::LogErrorFormat("Mesh {}: UV channel {} does not exist (0 to 3)", name(), channel);
-        return;
-    }
+    if (!CheckChannel(channel)) return;
     if (!CheckRange("UV", data.size(), start, count) || !CheckLength("UVs", count)) return;
     auto slice = Slice(data, start, count);
     uvs_[channel].assign(slice.begin(), slice.end());

@@ -146,6 +146,8 @@ private:
     bool CheckRange(const char* what, size_t size, int start, int count) const;
     /// Logs and returns false when an attribute array doesn't match the vertex count.
     bool CheckLength(const char* what, size_t size) const;
+    /// UV channels 0..3; others are logged.
+    bool CheckChannel(int channel) const;
     bool CheckIndices(std::span<const int> indices, MeshTopology topology, int subMesh,
                       int baseVertex) const;
     void ResizeAttributes(size_t count);

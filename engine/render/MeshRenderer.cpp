@@ -28,9 +28,4 @@ const bool primitivesRegistered = [] {
 
 }  // namespace
 
-void MeshRenderer::OnCopied(const Component& source) {
-    Renderer::OnCopied(source);
-    additionalVertexStreams = static_cast<const MeshRenderer&>(source).additionalVertexStreams;
-}
-
 }  // namespace engine

@@ -11,9 +11,6 @@ class MeshRenderer : public Renderer {
 public:
     /// Extra per-vertex streams drawn over the mesh's own (vertex-painted copies).
     Ref<Mesh> additionalVertexStreams;
-
-protected:
-    void OnCopied(const Component& source) override;
 };
 
 }  // namespace engine

@@ -152,10 +152,4 @@ void ParticleSystem::OnDisable() {
     Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
 }
 
-void ParticleSystem::OnCopied(const Component& source) {
-    const auto& s = static_cast<const ParticleSystem&>(source);
-    main = s.main;
-    emission = s.emission;
-}
-
 }  // namespace engine

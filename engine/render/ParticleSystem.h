@@ -73,7 +73,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void OnCopied(const Component& source) override;
 
 private:
     enum class State { Stopped, Playing, Paused };

@@ -95,12 +95,6 @@ std::vector<Ref<Material>> Renderer::materials() {
 
 void Renderer::OnCopied(const Component& source) {
     const auto& s = static_cast<const Renderer&>(source);
-    shadowCastingMode = s.shadowCastingMode;
-    receiveShadows = s.receiveShadows;
-    sortingOrder = s.sortingOrder;
-    lightmapIndex = s.lightmapIndex;
-    lightmapScaleOffset = s.lightmapScaleOffset;
-    forceRenderingOff = s.forceRenderingOff;
     // The source's own copies die with it, so the new renderer takes copies of them
     // for itself; shared assets stay shared.
     materials_ = s.materials_;

@@ -84,13 +84,18 @@ const std::string& Shader::IDToPropertyName(int id) {
                                                             : none;
 }
 
+int Shader::IndexOf(int id) const {
+    for (size_t i = 0; i < propertyIds_.size(); ++i) {
+        if (propertyIds_[i] == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void Shader::DeclareProperty(ShaderProperty property) {
     const int id = PropertyToID(property.name);
-    for (size_t i = 0; i < propertyIds_.size(); ++i) {
-        if (propertyIds_[i] == id) {
-            properties_[i] = std::move(property);
-            return;
-        }
+    if (const int i = IndexOf(id); i >= 0) {
+        properties_[static_cast<size_t>(i)] = std::move(property);
+        return;
     }
     properties_.push_back(std::move(property));
     propertyIds_.push_back(id);
@@ -101,18 +106,12 @@ bool Shader::HasProperty(int id) const {
 }
 
 const ShaderProperty* Shader::FindProperty(int id) const {
-    for (size_t i = 0; i < propertyIds_.size(); ++i) {
-        if (propertyIds_[i] == id) return &properties_[i];
-    }
-    return nullptr;
+    const int i = IndexOf(id);
+    return i >= 0 ? &properties_[static_cast<size_t>(i)] : nullptr;
 }
 
 int Shader::FindPropertyIndex(std::string_view name) const {
-    const int id = PropertyToID(name);
-    for (size_t i = 0; i < propertyIds_.size(); ++i) {
-        if (propertyIds_[i] == id) return static_cast<int>(i);
-    }
-    return -1;
+    return IndexOf(PropertyToID(name));
 }
 
 void Shader::SetGlobalFloat(std::string_view name, float value) {

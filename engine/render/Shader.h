@@ -66,6 +66,9 @@ public:
     static bool IsKeywordEnabled(std::string_view keyword);
 
 private:
+    /// Index into properties_; -1 when the shader has no such property.
+    int IndexOf(int id) const;
+
     std::vector<ShaderProperty> properties_;
     std::vector<int> propertyIds_;  // in step with properties_
 };

@@ -37,14 +37,8 @@ void SkinnedMeshRenderer::SetLocalBounds(const Bounds& b) {
 void SkinnedMeshRenderer::OnCopied(const Component& source) {
     Renderer::OnCopied(source);
     const auto& s = static_cast<const SkinnedMeshRenderer&>(source);
-    // Bones and the root are remapped into the copied tree afterwards.
-    mesh_ = s.mesh_;
-    bones_ = s.bones_;
-    rootBone_ = s.rootBone_;
     localBounds_ = s.localBounds_;
     hasLocalBounds_ = s.hasLocalBounds_;
-    updateWhenOffscreen = s.updateWhenOffscreen;
-    quality = s.quality;
 }
 
 bool SkinnedMeshRenderer::LocalBounds(Bounds& local, Matrix4x4& toWorld) const {

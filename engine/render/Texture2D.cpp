@@ -24,6 +24,10 @@ Texture2D::Texture2D(std::string assetName)
     SetName(std::move(assetName));
 }
 
+size_t Texture2D::PixelIndex(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+}
+
 int Texture2D::MipCount() const {
     int levels = 1;
     for (int s = std::max(width_, height_); s > 1; s /= 2)
@@ -49,7 +53,7 @@ Color Texture2D::GetPixel(int x, int y) const {
     };
     x = wrap(x, width_);
     y = wrap(y, height_);
-    return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return pixels_[PixelIndex(x, y)];
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -67,7 +71,7 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 void Texture2D::SetPixel(int x, int y, const Color& color) {
     if (!CheckReadable()) return;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = color;
+    pixels_[PixelIndex(x, y)] = color;
 }
 
 void Texture2D::SetPixels(std::span<const Color> colors) {
@@ -93,8 +97,7 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight,
     }
     for (int j = 0; j < blockHeight; ++j) {
         for (int i = 0; i < blockWidth; ++i) {
-            pixels_[static_cast<size_t>(y + j) * static_cast<size_t>(width_) +
-                    static_cast<size_t>(x + i)] =
+            pixels_[PixelIndex(x + i, y + j)] =
                 colors[static_cast<size_t>(j) * static_cast<size_t>(blockWidth) +
                        static_cast<size_t>(i)];
         }
@@ -113,8 +116,7 @@ std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockH
     out.reserve(static_cast<size_t>(blockWidth) * static_cast<size_t>(blockHeight));
     for (int j = 0; j < blockHeight; ++j) {
         for (int i = 0; i < blockWidth; ++i)
-            out.push_back(pixels_[static_cast<size_t>(y + j) * static_cast<size_t>(width_) +
-                                  static_cast<size_t>(x + i)]);
+            out.push_back(pixels_[PixelIndex(x + i, y + j)]);
     }
     return out;
 }
@@ -142,25 +144,25 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
     return true;
 }
 
+namespace {
+
+std::unique_ptr<Texture2D> SolidTexture(std::string name, const Color& color) {
+    auto tex = std::make_unique<Texture2D>(4, 4);
+    tex->SetName(std::move(name));
+    std::vector<Color> pixels(16, color);
+    tex->SetPixels(pixels);
+    return tex;
+}
+
+}  // namespace
+
 Texture2D* Texture2D::whiteTexture() {
-    static const std::unique_ptr<Texture2D> t = [] {
-        auto tex = std::make_unique<Texture2D>(4, 4);
-        tex->SetName("White");
-        std::vector<Color> white(16, Color::white);
-        tex->SetPixels(white);
-        return tex;
-    }();
+    static const std::unique_ptr<Texture2D> t = SolidTexture("White", Color::white);
     return t.get();
 }
 
 Texture2D* Texture2D::blackTexture() {
-    static const std::unique_ptr<Texture2D> t = [] {
-        auto tex = std::make_unique<Texture2D>(4, 4);
-        tex->SetName("Black");
-        std::vector<Color> black(16, Color::black);
-        tex->SetPixels(black);
-        return tex;
-    }();
+    static const std::unique_ptr<Texture2D> t = SolidTexture("Black", Color::black);
     return t.get();
 }
 

@@ -58,6 +58,8 @@ public:
 private:
     int MipCount() const;
     bool CheckReadable() const;
+    /// (x, y) inside the image.
+    size_t PixelIndex(int x, int y) const;
 
     TextureFormat format_;
     bool mipChain_;

@@ -16,14 +16,19 @@ RectTransform* Canvas::rectTransform() const {
     return dynamic_cast<RectTransform*>(transform());
 }
 
-Canvas* Canvas::rootCanvas() const {
-    Canvas* root = const_cast<Canvas*>(this);
-    for (Transform* t = transform()->parent(); t; t = t->parent()) {
+Canvas* Canvas::OutermostAbove(const Transform* t) {
+    Canvas* root = nullptr;
+    for (; t; t = t->parent()) {
         if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
             root = c;
         }
     }
     return root;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* above = OutermostAbove(transform()->parent());
+    return above ? above : const_cast<Canvas*>(this);
 }
 
 bool Canvas::isRootCanvas() const {

@@ -31,6 +31,9 @@ public:
     /// The root canvas of this one (itself when it is a root).
     Canvas* rootCanvas() const;
     bool isRootCanvas() const;
+    /// The outermost enabled canvas of an active object at or above `t`; null when there
+    /// is none (or `t` is null).
+    static Canvas* OutermostAbove(const Transform* t);
     /// Its sorting order as drawing sees it: its own when a root or overriding,
     /// else that of the canvas it sits in.
     int renderOrder() const;

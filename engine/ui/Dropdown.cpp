@@ -91,12 +91,7 @@ bool Dropdown::IsExpanded() const {
 void Dropdown::Show() {
     if (IsExpanded() || !IsInteractable()) return;
     RectTransform* own = rectTransform();
-    Canvas* root = nullptr;
-    for (Transform* t = transform(); t; t = t->parent()) {
-        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-            root = c;
-        }
-    }
+    Canvas* root = Canvas::OutermostAbove(transform());
     if (!own || !root) return;
 
     // The blocker: the whole root canvas, just under the list.

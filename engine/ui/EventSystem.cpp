@@ -133,12 +133,7 @@ void EventSystem::Process() {
     } else {
         // Fingers that vanished without an end (input reset) still get their release.
         for (auto& [id, state] : pointers_) {
-            if (id >= 0 && !state.lifted) {
-                ProcessRelease(*state.data, true);
-                HandleExitAndEnter(*state.data, nullptr);
-                state.overUI = false;
-                state.lifted = true;
-            }
+            if (id >= 0 && !state.lifted) LiftFinger(state);
         }
         if (Input::mousePresent()) ProcessMouse();
     }
@@ -228,13 +223,15 @@ void EventSystem::ProcessTouches() {
         }
     }
     for (auto& [id, state] : pointers_) {
-        if (id >= 0 && !seen.contains(id) && !state.lifted) {
-            ProcessRelease(*state.data, true);
-            HandleExitAndEnter(*state.data, nullptr);
-            state.overUI = false;
-            state.lifted = true;
-        }
+        if (id >= 0 && !seen.contains(id) && !state.lifted) LiftFinger(state);
     }
+}
+
+void EventSystem::LiftFinger(PointerState& state) {
+    ProcessRelease(*state.data, true);
+    HandleExitAndEnter(*state.data, nullptr);
+    state.overUI = false;
+    state.lifted = true;
 }
 
 void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool released) {

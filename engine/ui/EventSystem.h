@@ -63,22 +63,25 @@ protected:
     void OnDisable() override;
 
 private:
+    struct PointerState {
+        std::unique_ptr<PointerEventData> data;
+        bool overUI = false;
+        bool lifted = false;  // the finger ended; dropped at the next frame
+    };
+
     PointerEventData& Pointer(int id, bool& created);
     void ProcessMouse();
     void ProcessTouches();
     void ProcessPress(PointerEventData& data, bool pressed, bool released);
     void ProcessRelease(PointerEventData& data, bool touch);
+    /// A finger gone without its end: released and out of everything it was over.
+    void LiftFinger(PointerState& state);
     void ProcessMove(PointerEventData& data);
     void ProcessDrag(PointerEventData& data);
     void HandleExitAndEnter(PointerEventData& data, GameObject* newEnter);
     void DeselectIfSelectionChanged(GameObject* currentOver, BaseEventData& data);
     void ReleaseAllPointers();
 
-    struct PointerState {
-        std::unique_ptr<PointerEventData> data;
-        bool overUI = false;
-        bool lifted = false;  // the finger ended; dropped at the next frame
-    };
     std::map<int, PointerState> pointers_;
     Ref<GameObject> selected_;
     bool selecting_ = false;

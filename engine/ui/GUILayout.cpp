@@ -88,11 +88,10 @@ Sizes Read(GUILayout::Options options) {
 
 // The room left in the current group, from its cursor on.
 Rect Remaining(const Group& g) {
+    const float used = g.cursor + (g.items > 0 ? kSpacing : 0);
     if (g.horizontal) {
-        const float used = g.cursor + (g.items > 0 ? kSpacing : 0);
         return {g.rect.x + used, g.rect.y, Mathf::Max(0.0f, g.rect.width - used), g.rect.height};
     }
-    const float used = g.cursor + (g.items > 0 ? kSpacing : 0);
     return {g.rect.x, g.rect.y + used, g.rect.width, Mathf::Max(0.0f, g.rect.height - used)};
 }
 
@@ -136,13 +135,17 @@ Rect Allocate(const GUIStyle& style, std::string_view text, GUILayout::Options o
     return Take({w, h});
 }
 
-void BeginGroup(GroupKind kind, bool horizontal, GUILayout::Options options) {
+// A nested group's rectangle: the room left in the current one, unless the options size it.
+Rect GroupRect(GUILayout::Options options) {
     const Sizes o = Read(options);
-    const Group& parent = L().stack.back();
-    const Rect room = Remaining(parent);
-    Rect r = room;
+    Rect r = Remaining(L().stack.back());
     if (o.width) r.width = *o.width;
     if (o.height) r.height = *o.height;
+    return r;
+}
+
+void BeginGroup(GroupKind kind, bool horizontal, GUILayout::Options options) {
+    const Rect r = GroupRect(options);
     L().stack.push_back(MakeGroup(kind, r, horizontal));
 }
 
@@ -233,11 +236,7 @@ void GUILayout::EndHorizontal() {
 
 Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, Options options) {
     LayoutState& s = L();
-    const Sizes o = Read(options);
-    const Rect room = Remaining(s.stack.back());
-    Rect r = room;
-    if (o.width) r.width = *o.width;
-    if (o.height) r.height = *o.height;
+    const Rect r = GroupRect(options);
     // A key that stays the same from frame to frame (call order) for the content size.
     const int id = GUIUtility::GetControlID();
     const float content = s.contentHeight.count(id) ? s.contentHeight[id] : 0;

@@ -29,8 +29,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, 
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
-    const float combinedPadding =
-        static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float combinedPadding = PaddingAlong(axis);
     const bool controlSize = axis == 0 ? childControlWidth : childControlHeight;
     const bool forceExpand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
 
@@ -73,8 +72,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     };
 
     if (alongOtherAxis) {
-        const float innerSize =
-            size - static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+        const float innerSize = size - PaddingAlong(axis);
         for (int i = 0; i < count; ++i) {
             RectTransform& child = childAt(i);
             float min, preferred, flexible;
@@ -91,14 +89,12 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
         return;
     }
 
-    float pos = static_cast<float>(axis == 0 ? padding.left : padding.top);
+    float pos = PaddingStart(axis);
     float itemFlexibleMultiplier = 0;
     const float surplus = size - preferredSize(axis);
     if (surplus > 0) {
         if (flexibleSize(axis) == 0) {
-            pos = GetStartOffset(
-                axis, preferredSize(axis) - static_cast<float>(axis == 0 ? padding.horizontal()
-                                                                         : padding.vertical()));
+            pos = GetStartOffset(axis, preferredSize(axis) - PaddingAlong(axis));
         } else if (flexibleSize(axis) > 0) {
             itemFlexibleMultiplier = surplus / flexibleSize(axis);
         }

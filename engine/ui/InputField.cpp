@@ -185,6 +185,12 @@ bool InputField::DeleteSelection() {
     return true;
 }
 
+void InputField::EraseAt(int index) {
+    std::u32string t = Utf8::Decode(text_);
+    t.erase(static_cast<size_t>(index), 1);
+    text_ = Utf8::Encode(t);
+}
+
 bool InputField::Insert(char32_t c) {
     const int selStart = std::min(anchor_, focus_);
     const int selected = std::abs(anchor_ - focus_);
@@ -218,9 +224,7 @@ void InputField::ProcessTyping(std::string_view typed) {
             if (DeleteSelection()) {
                 ChangedByTyping();
             } else if (focus_ > 0) {
-                std::u32string t = Utf8::Decode(text_);
-                t.erase(static_cast<size_t>(focus_ - 1), 1);
-                text_ = Utf8::Encode(t);
+                EraseAt(focus_ - 1);
                 anchor_ = --focus_;
                 ChangedByTyping();
             }
@@ -258,10 +262,9 @@ void InputField::ActivateInputField() {
     focused_ = true;
     originalText_ = text_;
     if (onFocusSelectAll) {
-        anchor_ = 0;
-        focus_ = length();
+        SelectAll();
     } else {
-        anchor_ = focus_ = length();
+        SetCaretPosition(length());
     }
 }
 
@@ -330,9 +333,7 @@ void InputField::OnUpdateSelected(BaseEventData& eventData) {
         if (DeleteSelection()) {
             ChangedByTyping();
         } else if (focus_ < length()) {
-            std::u32string t = Utf8::Decode(text_);
-            t.erase(static_cast<size_t>(focus_), 1);
-            text_ = Utf8::Encode(t);
+            EraseAt(focus_);
             ChangedByTyping();
         }
     }

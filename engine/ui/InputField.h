@@ -102,6 +102,8 @@ private:
     char32_t Validate(char32_t c, int pos) const;
     bool Insert(char32_t c);
     bool DeleteSelection();
+    /// Removes the character at index (0..length-1); the caret is the caller's to move.
+    void EraseAt(int index);
     void ChangedByTyping();
     void UpdateLabel();
     int length() const;

@@ -45,12 +45,10 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float pad = static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
-    const float required = requiredSpaceWithoutPadding + pad;
+    const float required = requiredSpaceWithoutPadding + PaddingAlong(axis);
     const float available = rectTransform()->rect().size()[axis];
     const float surplus = available - required;
-    const float start = static_cast<float>(axis == 0 ? padding.left : padding.top);
-    return start + surplus * GetAlignmentOnAxis(axis);
+    return PaddingStart(axis) + surplus * GetAlignmentOnAxis(axis);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {

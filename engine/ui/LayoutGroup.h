@@ -38,6 +38,14 @@ protected:
 
     const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
     void SetLayoutInputForAxis(float min, float preferred, float flexible, int axis);
+    /// Both paddings across the axis (left + right for 0, top + bottom for 1).
+    float PaddingAlong(int axis) const {
+        return static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    }
+    /// The padding at the axis's start edge (left for 0, top for 1).
+    float PaddingStart(int axis) const {
+        return static_cast<float>(axis == 0 ? padding.left : padding.top);
+    }
     /// Offset from the start edge (left or top) of a block `requiredSpaceWithoutPadding`
     /// long, aligned by childAlignment inside the padded rectangle.
     float GetStartOffset(int axis, float requiredSpaceWithoutPadding) const;

@@ -103,12 +103,7 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
     const auto snapshot = toggles_;
     for (const auto& r : snapshot) {
         Toggle* t = r.get();
-        if (!t || t == toggle) continue;
-        if (sendCallback) {
-            t->SetIsOn(false);
-        } else {
-            t->SetIsOnWithoutNotify(false);
-        }
+        if (t && t != toggle) t->Set(false, sendCallback);
     }
 }
 
@@ -117,13 +112,7 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     allowSwitchOff = true;
     const auto snapshot = toggles_;
     for (const auto& r : snapshot) {
-        if (Toggle* t = r.get()) {
-            if (sendCallback) {
-                t->SetIsOn(false);
-            } else {
-                t->SetIsOnWithoutNotify(false);
-            }
-        }
+        if (Toggle* t = r.get()) t->Set(false, sendCallback);
     }
     allowSwitchOff = old;
 }

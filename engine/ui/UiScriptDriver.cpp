@@ -66,12 +66,7 @@ bool UiScriptDriver::FindElementCentre(std::string_view path, Vector2& centre, s
         error = "'" + std::string(path) + "' is not a user-interface element";
         return false;
     }
-    Canvas* canvas = nullptr;
-    for (Transform* t = rt; t; t = t->parent()) {
-        if (auto c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) {
-            canvas = c;
-        }
-    }
+    Canvas* canvas = Canvas::OutermostAbove(rt);
     if (!canvas || canvas->renderMode == RenderMode::WorldSpace) {
         error = "'" + std::string(path) + "' is not on a screen-space canvas";
         return false;

@@ -8,6 +8,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/PlayableDirector.h"
+#include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Runtime.h"
 
@@ -123,4 +124,46 @@ TEST_F(PlayersTest, SceneRecordsSetPlayerFields) {
     EXPECT_EQ(npc->GetComponent<Animation>()->wrapMode, WrapMode::Loop);
     EXPECT_EQ(npc->GetComponent<PlayableDirector>()->extrapolationMode, DirectorWrapMode::Hold);
     EXPECT_DOUBLE_EQ(npc->GetComponent<PlayableDirector>()->initialTime, 2);
+}
+
+TEST_F(PlayersTest, CopiesCarryEverySetting) {
+    RuntimeAnimatorController controller;
+    controller.AddLayer("Base");
+    controller.AddState(0, "Idle", 1.0f);
+    AnimationClip spin("Spin", 0.5f, true);
+    PlayableAsset intro("Intro", 1.0);
+
+    GameObject* npc = GameObject::Create("Npc");
+    GameObject* grip = GameObject::Create("Grip");
+    grip->transform()->SetParent(npc->transform(), false);
+    npc->SetActive(false);
+    auto* animator = npc->AddComponent<Animator>();
+    animator->SetRuntimeAnimatorController(&controller);
+    animator->speed = 0.5f;
+    animator->fireEvents = false;
+    animator->SetBoneName(HumanBodyBones::RightHand, "Grip");
+    auto* anim = npc->AddComponent<Animation>();
+    anim->playAutomatically = false;
+    anim->wrapMode = WrapMode::PingPong;
+    anim->SetClip(&spin);
+    auto* director = npc->AddComponent<PlayableDirector>();
+    director->playableAsset = &intro;
+    director->playOnAwake = false;
+    director->initialTime = 0.25;
+
+    GameObject* copy = Object::Instantiate(npc);
+    auto* a = copy->GetComponent<Animator>();
+    EXPECT_EQ(a->runtimeAnimatorController().get(), &controller);
+    EXPECT_FLOAT_EQ(a->speed, 0.5f);
+    EXPECT_FALSE(a->fireEvents);
+    EXPECT_EQ(a->GetBoneTransform(HumanBodyBones::RightHand), copy->transform()->Find("Grip"));
+    auto* legacy = copy->GetComponent<Animation>();
+    EXPECT_FALSE(legacy->playAutomatically);
+    EXPECT_EQ(legacy->wrapMode, WrapMode::PingPong);
+    EXPECT_EQ(legacy->clip().get(), &spin);
+    EXPECT_NE(legacy->GetState("Spin"), nullptr);
+    auto* d = copy->GetComponent<PlayableDirector>();
+    EXPECT_EQ(d->playableAsset.get(), &intro);
+    EXPECT_FALSE(d->playOnAwake);
+    EXPECT_DOUBLE_EQ(d->initialTime, 0.25);
 }

@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Runtime.h"
 
@@ -186,4 +187,60 @@ TEST_F(FrameTest, SceneRecordsSetPresentationFields) {
     EXPECT_EQ(copy->GetComponent<LODGroup>()->GetLODs()[0].renderers[0].get(),
               copy->GetComponent<MeshRenderer>());
     EXPECT_FLOAT_EQ(copy->GetComponent<Camera>()->fieldOfView, 40);
+}
+
+TEST_F(FrameTest, CopiesCarryEverySettingAndPointIntoTheCopy) {
+    GameObject* rig = GameObject::Create("Rig");
+    GameObject* hips = GameObject::Create("Hips");
+    hips->transform()->SetParent(rig->transform(), false);
+    auto* cam = rig->AddComponent<Camera>();
+    cam->nearClipPlane = 0.5f;
+    cam->cullingMask = LayerMask(1 << 3);
+    cam->rect = Rect(0.5f, 0, 0.5f, 1);
+    cam->SetAspect(2);
+    auto* light = rig->AddComponent<Light>();
+    light->intensity = 3;
+    light->renderMode = LightRenderMode::ForcePixel;
+    auto* particles = rig->AddComponent<ParticleSystem>();
+    particles->main.maxParticles = 7;
+    particles->emission.enabled = false;
+    Mesh mesh;
+    auto* skin = rig->AddComponent<SkinnedMeshRenderer>();
+    skin->SetSharedMesh(&mesh);
+    skin->SetBones(std::vector<Transform*>{hips->transform()});
+    skin->SetRootBone(hips->transform());
+    skin->SetLocalBounds(Bounds(Vector3(0, 1, 0), Vector3(1, 2, 1)));
+    skin->quality = SkinQuality::Bones2;
+    skin->receiveShadows = false;
+    auto* lod = rig->AddComponent<LODGroup>();
+    LOD level;
+    level.screenRelativeTransitionHeight = 0.5f;
+    lod->SetLODs({level});
+    lod->size = 4;
+    lod->fadeMode = LODFadeMode::CrossFade;
+    lod->ForceLOD(0);
+
+    GameObject* copy = Object::Instantiate(rig);
+    Transform* copiedHips = copy->transform()->Find("Hips");
+    ASSERT_NE(copiedHips, nullptr);
+    const auto* c = copy->GetComponent<Camera>();
+    EXPECT_FLOAT_EQ(c->nearClipPlane, 0.5f);
+    EXPECT_EQ(c->cullingMask, LayerMask(1 << 3));
+    EXPECT_EQ(c->rect, Rect(0.5f, 0, 0.5f, 1));
+    EXPECT_FLOAT_EQ(c->aspect(), 2);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Light>()->intensity, 3);
+    EXPECT_EQ(copy->GetComponent<Light>()->renderMode, LightRenderMode::ForcePixel);
+    EXPECT_EQ(copy->GetComponent<ParticleSystem>()->main.maxParticles, 7);
+    EXPECT_FALSE(copy->GetComponent<ParticleSystem>()->emission.enabled);
+    const auto* s = copy->GetComponent<SkinnedMeshRenderer>();
+    EXPECT_EQ(s->sharedMesh().get(), &mesh);
+    ASSERT_EQ(s->boneCount(), 1);
+    EXPECT_EQ(s->bones()[0].get(), copiedHips);
+    EXPECT_EQ(s->rootBone().get(), copiedHips);
+    EXPECT_EQ(s->localBounds().center, Vector3(0, 1, 0));
+    EXPECT_EQ(s->quality, SkinQuality::Bones2);
+    EXPECT_FALSE(s->receiveShadows);
+    EXPECT_FLOAT_EQ(copy->GetComponent<LODGroup>()->size, 4);
+    EXPECT_EQ(copy->GetComponent<LODGroup>()->fadeMode, LODFadeMode::CrossFade);
+    EXPECT_EQ(copy->GetComponent<LODGroup>()->forcedLOD(), 0);
 }
