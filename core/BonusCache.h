@@ -11,8 +11,6 @@
 template <class I>
 class BonusCache {
 public:
-    bool collected() const { return collected_; }
-
     /// Replaces the list with `found`; each entry must be a component.
     void Collect(const std::vector<I*>& found) {
         entries_.clear();
@@ -21,6 +19,12 @@ public:
             if (component) entries_.push_back({component->life(), bonus});
         }
         collected_ = true;
+    }
+
+    /// The bonuses on `owner`'s object, collected at the first call and kept after.
+    const BonusCache& CollectedOn(const engine::Component& owner) {
+        if (!collected_) Collect(owner.GetComponents<I>());
+        return *this;
     }
 
     /// Σ f(bonus) over the live entries.

@@ -19,5 +19,4 @@ public:
 
 private:
     mutable BonusCache<IBreathBonus> bonuses_;
-    const BonusCache<IBreathBonus>& bonuses() const;
 };

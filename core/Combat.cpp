@@ -303,13 +303,9 @@ Coroutine Combat::DealDamageAt1(Ref<GameObject> other, int amountdd, Vector3 hit
     const Ref<Skills> skills = other ? other->GetComponent<Skills>() : nullptr;
     if (skills) skills->attacked = true;
 
-    if (!vege.expired()) {
-        // Blows on trees, rocks and ores harvest them by weapon type; that arrives with
-        // the vegetation kit. The target's cast is left alone either way.
-        if (skills) skills->attacked = false;
-        co_return;
-    }
-    if (other) {
+    // Blows on trees, rocks and ores harvest them by weapon type instead; that arrives
+    // with the vegetation kit. The target's cast is left alone either way.
+    if (vege.expired() && other) {
         Strike(other, amountdd, hitPoint, hitNormal, hitCollider.get(), stuns, sickens, confuses,
                bleeds, burns, statusChance);
     }

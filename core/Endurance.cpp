@@ -7,19 +7,15 @@ using namespace engine;
 ROLVEX_REFLECT(DrainState, void, state, drain);
 ROLVEX_REFLECT(Endurance, Energy, movement, _recoveryPerTick, baseEndurance, drainStates);
 
-const BonusCache<IEnduranceBonus>& Endurance::bonuses() const {
-    if (!bonuses_.collected()) bonuses_.Collect(GetComponents<IEnduranceBonus>());
-    return bonuses_;
-}
-
 int Endurance::max() const {
     const int base = baseEndurance;
-    return base + bonuses().Sum([base](IEnduranceBonus& b) { return b.GetDexterityBonus(base); });
+    return base + bonuses_.CollectedOn(*this).Sum(
+                      [base](IEnduranceBonus& b) { return b.GetDexterityBonus(base); });
 }
 
 int Endurance::recoveryPerTick() const {
     // Either read collects, so which bonuses count never depends on which came first.
-    bonuses();
+    bonuses_.CollectedOn(*this);
     if (movement) {
         for (const DrainState& d : drainStates) {
             if (d.state == movement->state) return d.drain;

@@ -30,5 +30,4 @@ public:
 
 private:
     mutable BonusCache<IEnduranceBonus> bonuses_;
-    const BonusCache<IEnduranceBonus>& bonuses() const;
 };

@@ -10,10 +10,7 @@ using namespace engine;
 ROLVEX_REFLECT(Equipment, MonoBehaviour, health, inventory, slots);
 
 int Equipment::GetItemIndexByName(const std::string& itemName) const {
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (!slots[i].empty() && slots[i].item.name == itemName) return static_cast<int>(i);
-    }
-    return -1;
+    return FirstSlotHolding(slots, itemName);
 }
 
 template <class F>

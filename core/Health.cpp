@@ -14,19 +14,15 @@ namespace {
 constexpr int kDeadLayer = 24;
 }  // namespace
 
-const BonusCache<IHealthBonus>& Health::bonuses() const {
-    if (!bonuses_.collected()) bonuses_.Collect(GetComponents<IHealthBonus>());
-    return bonuses_;
-}
-
 int Health::max() const {
     const int base = baseHealth.Get(level ? level->current : 1);
-    return base + bonuses().Sum([base](IHealthBonus& b) { return b.GetHealthBonus(base); });
+    return base + bonuses_.CollectedOn(*this).Sum(
+                      [base](IHealthBonus& b) { return b.GetHealthBonus(base); });
 }
 
 int Health::recoveryPerTick() const {
-    return baseRecoveryPerTick +
-           bonuses().Sum([](IHealthBonus& b) { return b.GetHealthRecoveryBonus(); });
+    return baseRecoveryPerTick + bonuses_.CollectedOn(*this).Sum(
+                                     [](IHealthBonus& b) { return b.GetHealthRecoveryBonus(); });
 }
 
 void Health::OnLevelUp() {
@@ -34,9 +30,7 @@ void Health::OnLevelUp() {
 }
 
 void Health::hasDied() {
-    if (!hud) {
-        if (GameObject* go = GameObject::FindWithTag("HUD")) hud = go->GetComponent<UIHud>();
-    }
+    if (!hud) hud = UIHud::Find();
     GameStateManager::timesDiedS += 1;
     gameObject()->SetLayer(kDeadLayer);
     if (hud) hud->removeTarget();

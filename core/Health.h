@@ -36,5 +36,4 @@ protected:
 
 private:
     mutable BonusCache<IHealthBonus> bonuses_;
-    const BonusCache<IHealthBonus>& bonuses() const;
 };

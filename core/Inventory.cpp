@@ -9,10 +9,7 @@ using namespace engine;
 ROLVEX_REFLECT(Inventory, MonoBehaviour, slots, gold);
 
 int Inventory::GetItemIndexByName(const std::string& itemName) const {
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (!slots[i].empty() && slots[i].item.name == itemName) return static_cast<int>(i);
-    }
-    return -1;
+    return FirstSlotHolding(slots, itemName);
 }
 
 int Inventory::GetSlotAmount(const std::string& itemName) const {

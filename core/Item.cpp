@@ -58,6 +58,13 @@ std::string ItemSlot::ToolTip() const {
     return tip;
 }
 
+int FirstSlotHolding(const std::vector<ItemSlot>& slots, const std::string& itemName) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i].empty() && slots[i].item.name == itemName) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 namespace SlotPair {
 
 void Swap(ItemSlot& a, ItemSlot& b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/math/Vector3.h"
 
@@ -47,6 +48,9 @@ struct ItemSlot {
     /// {MARKEDLOCATION} filled in.
     std::string ToolTip() const;
 };
+
+/// Index of the first occupied slot holding an item of that name, or -1.
+int FirstSlotHolding(const std::vector<ItemSlot>& slots, const std::string& itemName);
 
 /// The slot pair moves that the bag and the equipment share. Callers check their own
 /// gates (a living player, valid and distinct indices) first.

@@ -19,5 +19,4 @@ public:
 
 private:
     mutable BonusCache<IManaBonus> bonuses_;
-    const BonusCache<IManaBonus>& bonuses() const;
 };

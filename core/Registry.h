@@ -53,6 +53,16 @@ template <class T>
 bool BuildRegistry(const std::vector<T*>& assets, const std::string& kind, const std::string& hint,
                    DefinitionDictionary<T>& out);
 
+/// The definition `name` of `registry`; raises KeyNotFoundError with the standard hint
+/// for definitions of `kind` ("ScriptableItem").
+template <class T>
+T& GetDefinition(const DefinitionDictionary<T>& registry, const std::string& kind,
+                 const std::string& name) {
+    if (T* definition = registry.TryGet(name)) return *definition;
+    throw KeyNotFoundError("There is no " + kind + " with name=" + name + ". Make sure that all " +
+                           kind + "s are in the Resources folder so they are loaded properly.");
+}
+
 /// The registry of one definition kind, built on first access from every asset of
 /// that kind in the resource folder (those `keep` accepts), kept for the run.
 template <class T, class Keep>

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Extensions.h"
-#include "engine/data/Resources.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Reflection.h"
 
@@ -35,10 +34,7 @@ const DefinitionDictionary<ScriptableItem>& ScriptableItem::dict() {
 }
 
 ScriptableItem& ScriptableItem::Get(const std::string& name) {
-    if (ScriptableItem* item = dict().TryGet(name)) return *item;
-    throw KeyNotFoundError("There is no ScriptableItem with name=" + name +
-                           ". Make sure that all ScriptableItems are in the Resources folder so "
-                           "they are loaded properly.");
+    return GetDefinition(dict(), "ScriptableItem", name);
 }
 
 void ScriptableItem::OnValidate() {

@@ -1,7 +1,6 @@
 #include "core/ScriptableQuest.h"
 
 #include "core/Extensions.h"
-#include "engine/data/Resources.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
@@ -33,8 +32,5 @@ const DefinitionDictionary<ScriptableQuest>& ScriptableQuest::dict() {
 }
 
 ScriptableQuest& ScriptableQuest::Get(const std::string& name) {
-    if (ScriptableQuest* q = dict().TryGet(name)) return *q;
-    throw KeyNotFoundError("There is no ScriptableQuest with name=" + name +
-                           ". Make sure that all ScriptableQuests are in the Resources folder so "
-                           "they are loaded properly.");
+    return GetDefinition(dict(), "ScriptableQuest", name);
 }

@@ -1,7 +1,8 @@
 #include "core/ScriptableRecipe.h"
 
+#include <algorithm>
+
 #include "core/Item.h"
-#include "engine/data/Resources.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
@@ -16,10 +17,7 @@ bool Valid(const ScriptableItemAndAmount& i) {
 }  // namespace
 
 bool ScriptableRecipe::CanCraftWith(const std::vector<ItemSlot>& items) const {
-    bool anyValid = false;
-    for (const auto& ingredient : ingredients)
-        anyValid = anyValid || Valid(ingredient);
-    if (!anyValid) return false;
+    if (std::none_of(ingredients.begin(), ingredients.end(), Valid)) return false;
 
     std::vector<ItemSlot> left = items;
     for (const auto& ingredient : ingredients) {
@@ -51,7 +49,7 @@ void ScriptableRecipe::OnValidate() {
 void ScriptableRecipe::Awake() {
     const auto size = static_cast<size_t>(recipeSize);
     for (size_t i = size; i < ingredients.size(); ++i) {
-        if (ingredients[i].item && ingredients[i].amount > 0) {
+        if (Valid(ingredients[i])) {
             Debug::LogWarning("Recipe " + name() + ": ingredient " + std::to_string(i + 1) +
                               " is past the " + std::to_string(recipeSize) +
                               " a recipe holds and is dropped");

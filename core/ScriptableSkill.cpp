@@ -3,7 +3,6 @@
 #include "core/Extensions.h"
 #include "core/Utils.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/data/Resources.h"
 #include "engine/math/FloatText.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Reflection.h"
@@ -54,8 +53,5 @@ const DefinitionDictionary<ScriptableSkill>& ScriptableSkill::dict() {
 }
 
 ScriptableSkill& ScriptableSkill::Get(const std::string& name) {
-    if (ScriptableSkill* s = dict().TryGet(name)) return *s;
-    throw KeyNotFoundError("There is no ScriptableSkill with name=" + name +
-                           ". Make sure that all ScriptableSkills are in the Resources folder so "
-                           "they are loaded properly.");
+    return GetDefinition(dict(), "ScriptableSkill", name);
 }

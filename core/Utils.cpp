@@ -185,12 +185,12 @@ bool Utils::IsReachableVertically(const Collider* origin, const Collider* other,
                                mid - Vector3::up * ob.extents.y};
     const Vector3 m(p.x, sb.center.y, p.z);
     const Vector3 t = m + Vector3::up * sb.extents.y;
-    const int everythingButIgnored = ~(1 << LayerMask::kIgnoreRaycastLayer);
 
     auto passes = [&](const Vector3& s, const Vector3& g, float limit) {
         if (Vector3::Distance(s, g) > limit) return false;
         RaycastHit hit;
-        return !Physics::Linecast(s, g, hit, everythingButIgnored, QueryTriggerInteraction::Ignore);
+        return !Physics::Linecast(s, g, hit, Physics::kDefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore);
     };
     for (const Vector3& g : targets) {
         if (passes(m, g, maxDistance)) return true;

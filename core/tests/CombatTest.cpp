@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,14 +14,13 @@
 #include "core/Level.h"
 #include "core/PlayerAttribute.h"
 #include "core/Skills.h"
-#include "core/chatBox.h"
+#include "core/tests/FloatingTextCapture.h"
 #include "engine/base/Random.h"
 #include "engine/data/Application.h"
 #include "engine/data/PlayerPrefs.h"
 #include "engine/data/tests/TempFolder.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/TextMesh.h"
 #include "engine/scene/Runtime.h"
 #include "player/PlayerLook.h"
 #include "player/PlayerMountUsage.h"
@@ -41,10 +41,7 @@ public:
 // Frames of a quarter second keep every status time exact.
 constexpr float kFrame = 0.25f;
 
-struct Shown {
-    std::string text;
-    Color colour;
-};
+using Shown = FloatingTextCapture::Shown;
 
 enum class Kind { Player, Creature, Thing };
 
@@ -55,18 +52,7 @@ protected:
         Application::SetPersistentDataPath(folder.path());
         PlayerPrefs::SetFilePath("");
         Random::InitState(1234);
-
-        // The floating-text road as a scene sets it up: a template whose label is a
-        // child, and a holder for the texts.
-        auto* floating = GameObject::Create("FloatingText");
-        auto* text = floating->AddComponent<floatingTextt>();
-        auto* label = GameObject::Create("Label");
-        label->transform()->SetParent(floating->transform());
-        text->damageTextTM = label->AddComponent<TextMesh>();
-        holder = GameObject::Create("Texts");
-        auto* box = GameObject::Create("chatBox")->AddComponent<chatBox>();
-        box->textc = floating;
-        box->Holder1 = holder;
+        texts = std::make_unique<FloatingTextCapture>();
         Runtime::Get().Step(kFrame);
     }
     void TearDown() override {
@@ -108,23 +94,8 @@ protected:
                 &c->baseFocus1,   &c->baseCrafting1,     &c->baseTaming1,    &c->baseLuck1};
     }
 
-    // The texts floating now, oldest first; taken away, so the next call sees new ones.
-    std::vector<Shown> TakeTexts() {
-        std::vector<Shown> out;
-        const std::vector<Transform*> shown = holder->transform()->children();
-        for (Transform* t : shown) {
-            auto* label = t->gameObject()->GetComponentInChildren<TextMesh>();
-            out.push_back({label->text, label->color});
-            Object::DestroyImmediate(t->gameObject());
-        }
-        return out;
-    }
-    std::vector<std::string> TakeTextStrings() {
-        std::vector<std::string> out;
-        for (const Shown& s : TakeTexts())
-            out.push_back(s.text);
-        return out;
-    }
+    std::vector<Shown> TakeTexts() { return texts->Take(); }
+    std::vector<std::string> TakeTextStrings() { return texts->TakeTexts(); }
 
     void Blow(Combat* attacker, Combat* target, int amount, float wait = 0,
               Collider* collider = nullptr) {
@@ -139,7 +110,7 @@ protected:
     void Seconds(float s) { Runtime::Get().StepFrames(static_cast<int>(s / kFrame), kFrame); }
 
     TempFolder folder;
-    GameObject* holder = nullptr;
+    std::unique_ptr<FloatingTextCapture> texts;
 };
 
 // ---- attributes ---------------------------------------------------------------------
@@ -360,7 +331,7 @@ TEST_F(CombatTest, BlowLessDefenceFloatsInRed) {
         const std::vector<Shown> shown = TakeTexts();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "-" + std::to_string(k.dealt));
-        EXPECT_EQ(shown[0].colour, Color::red);
+        EXPECT_EQ(shown[0].color, Color::red);
     }
     // The attacker remembers whom it struck.
     EXPECT_EQ(attacker->otherHealth.get(), health);
@@ -560,7 +531,7 @@ TEST_F(CombatTest, CreatureStatusesStartTickAndEndOnTime) {
         auto shown = TakeTexts();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, s.name);
-        EXPECT_EQ(shown[0].colour, Color::blue);
+        EXPECT_EQ(shown[0].color, Color::blue);
 
         Seconds(3.75f);
         EXPECT_EQ(health->current(), 100) << s.name;
@@ -570,7 +541,7 @@ TEST_F(CombatTest, CreatureStatusesStartTickAndEndOnTime) {
             shown = TakeTexts();
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].text, "-" + std::to_string(s.perTick));
-            EXPECT_EQ(shown[0].colour, Color::blue);
+            EXPECT_EQ(shown[0].color, Color::blue);
         }
         Seconds(0.25f);
         EXPECT_TRUE(f->*s.flag) << s.name;
@@ -751,7 +722,7 @@ TEST_F(TrainingTest, RiseChanceFollowsLuck) {
     const std::vector<Shown> shown = TakeTexts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].text, "Magic has increased by 0.01");
-    EXPECT_EQ(shown[0].colour, Color::grey);
+    EXPECT_EQ(shown[0].color, Color::grey);
 }
 
 TEST_F(TrainingTest, DecayChanceFollowsLuck) {
@@ -775,7 +746,7 @@ TEST_F(TrainingTest, DecayChanceFollowsLuck) {
     const std::vector<Shown> shown = TakeTexts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].text, "Crafting has decreased by 0.01");
-    EXPECT_EQ(shown[0].colour, Color::grey);
+    EXPECT_EQ(shown[0].color, Color::grey);
 }
 
 TEST_F(TrainingTest, RiseCanPassOneHundredOnceAndDecayCanPassZeroOnce) {

@@ -10,6 +10,7 @@
 #include "core/Mana.h"
 #include "core/PotionItem.h"
 #include "core/tests/FloatingTextCapture.h"
+#include "core/tests/SlotTexts.h"
 #include "engine/data/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Runtime.h"
@@ -66,13 +67,6 @@ protected:
         auto* d = dynamic_cast<T*>(&ScriptableItem::Get(name));
         EXPECT_NE(d, nullptr) << name;
         return *d;
-    }
-    // "Name×amount" of each slot, "-" for empty ones.
-    static std::vector<std::string> Show(const std::vector<ItemSlot>& slots) {
-        std::vector<std::string> out;
-        for (const auto& s : slots)
-            out.push_back(s.empty() ? "-" : s.item.name + "x" + std::to_string(s.amount));
-        return out;
     }
     void UseFromBag(int index) {
         auto& item = Def(bag->slots[static_cast<size_t>(index)].item.name);
@@ -136,8 +130,8 @@ TEST_F(UsableItemsTest, ConflictRulesPushBackTheHeldItemsTheyName) {
                      c.held1 ? Slot(c.held1, 1) : ItemSlot(), ItemSlot()};
         bag->slots = {Slot(c.used, 1), ItemSlot(), ItemSlot(), ItemSlot()};
         UseFromBag(0);
-        EXPECT_EQ(Show(eq->slots), c.equipment) << c.used;
-        EXPECT_EQ(Show(bag->slots), c.bag) << c.used;
+        EXPECT_EQ(SlotTexts(eq->slots), c.equipment) << c.used;
+        EXPECT_EQ(SlotTexts(bag->slots), c.bag) << c.used;
     }
 }
 
@@ -145,7 +139,8 @@ TEST_F(UsableItemsTest, PushedBackItemsTopUpStacksFirstAndKeepTheirPlace) {
     eq->slots[0] = ItemSlot(Item("HuntingBow"), Vector3(1, 2, 3), 1);
     bag->slots = {Slot("Sword", 1), Slot("Wood", 3), ItemSlot(), ItemSlot()};
     UseFromBag(0);
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"-", "Woodx3", "HuntingBowx1", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots),
+              (std::vector<std::string>{"-", "Woodx3", "HuntingBowx1", "-"}));
     EXPECT_EQ(bag->slots[2].location, Vector3(1, 2, 3));
     EXPECT_EQ(eq->slots[0].item.name, "HuntingBow");  // an emptied slot keeps its name
     EXPECT_EQ(eq->slots[0].location, Vector3(1, 2, 3));
@@ -160,8 +155,9 @@ TEST_F(UsableItemsTest, AFullBagRefusesTheWholeEquipAndSaysSo) {
     bag->slots = {Slot("IronSpear", 1), ItemSlot(), Slot("Wood", 10), Slot("Wood", 10)};
     texts->Take();
     UseFromBag(0);
-    EXPECT_EQ(Show(eq->slots), (std::vector<std::string>{"WoodenShieldx1", "-", "-", "Torchx1"}));
-    EXPECT_EQ(Show(bag->slots),
+    EXPECT_EQ(SlotTexts(eq->slots),
+              (std::vector<std::string>{"WoodenShieldx1", "-", "-", "Torchx1"}));
+    EXPECT_EQ(SlotTexts(bag->slots),
               (std::vector<std::string>{"IronSpearx1", "-", "Woodx10", "Woodx10"}));
     const auto shown = texts->Take();
     ASSERT_EQ(shown.size(), 1u);
@@ -214,8 +210,8 @@ TEST_F(UsableItemsTest, CachedPlayerComponentsAreFoundAgainForANewPlayer) {
     eq->slots[0] = Slot("HuntingBow", 1);
     bag->slots[0] = Slot("Sword", 1);
     UseFromBag(0);
-    EXPECT_EQ(Show(eq->slots), (std::vector<std::string>{"-", "Swordx1", "-"}));
-    EXPECT_EQ(Show(bag->slots), (std::vector<std::string>{"-", "HuntingBowx1", "-", "-"}));
+    EXPECT_EQ(SlotTexts(eq->slots), (std::vector<std::string>{"-", "Swordx1", "-"}));
+    EXPECT_EQ(SlotTexts(bag->slots), (std::vector<std::string>{"-", "HuntingBowx1", "-", "-"}));
 }
 
 TEST_F(UsableItemsTest, CanUseAnswers) {
