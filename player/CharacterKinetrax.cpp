@@ -395,9 +395,13 @@ bool CharacterKinetrax::CheckSteepSlopAhead(const Vector3& direction, float dist
         rayHit.collider != hitInfo.collider) {
         return false;
     }
-    float slopeAngle = Vector3::Angle(Vector3::up, rayHit.normal);
-    bool slopeIsSteep = slopeAngle > slopeLimit && slopeAngle < k_MaxSlideAngle;
-    return slopeIsSteep && Vector3::Dot(direction, rayHit.normal) < 0;
+    return IsSteepSlopeAgainst(rayHit.normal, direction);
+}
+
+bool CharacterKinetrax::IsSteepSlopeAgainst(const Vector3& normal, const Vector3& direction) const {
+    float slopeAngle = Vector3::Angle(Vector3::up, normal);
+    return slopeAngle > slopeLimit && slopeAngle < k_MaxSlideAngle &&
+           Vector3::Dot(direction, normal) < 0;
 }
 
 bool CharacterKinetrax::MoveMajorStep(Vector3& moveVector, bool canSlide, bool tryGrounding,
@@ -462,9 +466,7 @@ void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastH
         bool slopeIsSteep = false;
         Vector3 vectorWithoutY(moveVector.x, 0, moveVector.z);
         if (Extensions::NotEqualToZero(vectorWithoutY.sqrMagnitude())) {
-            float slopeAngle = Vector3::Angle(Vector3::up, hitNormal);
-            slopeIsSteep = slopeAngle > slopeLimit && slopeAngle < k_MaxSlideAngle &&
-                           Vector3::Dot(direction, hitNormal) < 0;
+            slopeIsSteep = IsSteepSlopeAgainst(hitNormal, direction);
         }
         // A slope too steep to walk acts as a wall: sliding along it never gains height.
         Vector3 slideNormal = hitNormal;
@@ -598,48 +600,51 @@ bool CharacterKinetrax::SmallCapsuleCast(const Vector3& direction, float distanc
                                          RaycastHit& smallRadiusHitInfo,
                                          const Vector3& offsetPosition,
                                          const Vector3& currentPosition) {
-    float castRadius = scaledRadius();
-    Vector3 top = GetTopSphereWorldPosition(currentPosition) + offsetPosition;
-    Vector3 bottom = GetBottomSphereWorldPosition(currentPosition) + offsetPosition;
-    return QueryCapsuleCast(top, bottom, castRadius, direction, smallRadiusHitInfo,
-                            distance + castRadius) &&
-           smallRadiusHitInfo.distance <= distance;
+    return CapsuleCastWithRadius(scaledRadius(), direction, distance, smallRadiusHitInfo,
+                                 offsetPosition, currentPosition);
 }
 
 bool CharacterKinetrax::BigCapsuleCast(const Vector3& direction, float distance,
                                        RaycastHit& bigRadiusHitInfo, const Vector3& offsetPosition,
                                        const Vector3& currentPosition) {
-    float castRadius = scaledRadius() + skinWidth;
+    return CapsuleCastWithRadius(scaledRadius() + skinWidth, direction, distance, bigRadiusHitInfo,
+                                 offsetPosition, currentPosition);
+}
+
+bool CharacterKinetrax::CapsuleCastWithRadius(float castRadius, const Vector3& direction,
+                                              float distance, RaycastHit& hitInfo,
+                                              const Vector3& offsetPosition,
+                                              const Vector3& currentPosition) {
     Vector3 top = GetTopSphereWorldPosition(currentPosition) + offsetPosition;
     Vector3 bottom = GetBottomSphereWorldPosition(currentPosition) + offsetPosition;
-    return QueryCapsuleCast(top, bottom, castRadius, direction, bigRadiusHitInfo,
-                            distance + castRadius) &&
-           bigRadiusHitInfo.distance <= distance;
+    return QueryCapsuleCast(top, bottom, castRadius, direction, hitInfo, distance + castRadius) &&
+           hitInfo.distance <= distance;
 }
 
 bool CharacterKinetrax::SmallSphereCast(const Vector3& direction, float distance,
                                         RaycastHit& smallRadiusHitInfo,
                                         const Vector3& offsetPosition, bool useBottomSphere,
                                         const Vector3& currentPosition) {
-    float castRadius = scaledRadius();
-    Vector3 origin = useBottomSphere
-                         ? GetBottomSphereWorldPosition(currentPosition + offsetPosition)
-                         : GetTopSphereWorldPosition(currentPosition + offsetPosition);
-    return QuerySphereCast(origin, castRadius, direction, smallRadiusHitInfo,
-                           distance + castRadius) &&
-           smallRadiusHitInfo.distance <= distance;
+    return SphereCastWithRadius(scaledRadius(), direction, distance, smallRadiusHitInfo,
+                                offsetPosition, useBottomSphere, currentPosition);
 }
 
 bool CharacterKinetrax::BigSphereCast(const Vector3& direction, float distance,
                                       RaycastHit& bigRadiusHitInfo, const Vector3& offsetPosition,
                                       bool useBottomSphere, const Vector3& currentPosition) {
-    float castRadius = scaledRadius() + skinWidth;
+    return SphereCastWithRadius(scaledRadius() + skinWidth, direction, distance, bigRadiusHitInfo,
+                                offsetPosition, useBottomSphere, currentPosition);
+}
+
+bool CharacterKinetrax::SphereCastWithRadius(float castRadius, const Vector3& direction,
+                                             float distance, RaycastHit& hitInfo,
+                                             const Vector3& offsetPosition, bool useBottomSphere,
+                                             const Vector3& currentPosition) {
     Vector3 origin = useBottomSphere
                          ? GetBottomSphereWorldPosition(currentPosition + offsetPosition)
                          : GetTopSphereWorldPosition(currentPosition + offsetPosition);
-    return QuerySphereCast(origin, castRadius, direction, bigRadiusHitInfo,
-                           distance + castRadius) &&
-           bigRadiusHitInfo.distance <= distance;
+    return QuerySphereCast(origin, castRadius, direction, hitInfo, distance + castRadius) &&
+           hitInfo.distance <= distance;
 }
 
 // ---- penetration and overlaps ------------------------------------------------------
@@ -844,10 +849,13 @@ void CharacterKinetrax::UpdateSlideDownSlopes() {
                             std::to_string(static_cast<int>(slidingState_)));
 }
 
+bool CharacterKinetrax::IsSlideableSlope(const Vector3& slopeNormal) const {
+    return IsSlideableAngle(Vector3::Angle(Vector3::up, slopeNormal), slopeLimit);
+}
+
 SlidingState CharacterKinetrax::UpdateSlidingNONE() {
     Vector3 slopeNormal;
-    if (!CastForSlopeNormal(slopeNormal) ||
-        !IsSlideableAngle(Vector3::Angle(Vector3::up, slopeNormal), slopeLimit)) {
+    if (!CastForSlopeNormal(slopeNormal) || !IsSlideableSlope(slopeNormal)) {
         return SlidingState::NONE;
     }
     slidingStartedTime_ = engine::Time::time;
@@ -856,8 +864,7 @@ SlidingState CharacterKinetrax::UpdateSlidingNONE() {
 
 SlidingState CharacterKinetrax::UpdateSlidingSTARTING() {
     Vector3 slopeNormal;
-    if (!ReuseOrCastForSlopeNormal(slopeNormal) ||
-        !IsSlideableAngle(Vector3::Angle(Vector3::up, slopeNormal), slopeLimit)) {
+    if (!ReuseOrCastForSlopeNormal(slopeNormal) || !IsSlideableSlope(slopeNormal)) {
         return SlidingState::NONE;
     }
     if (engine::Time::time >= slidingStartedTime_ + slideStartDelay) return SlidingState::SLIDING;
@@ -867,8 +874,7 @@ SlidingState CharacterKinetrax::UpdateSlidingSTARTING() {
 SlidingState CharacterKinetrax::UpdateSlidingSLIDING() {
     Vector3 slopeNormal;
     float now = engine::Time::time;
-    if (ReuseOrCastForSlopeNormal(slopeNormal) &&
-        IsSlideableAngle(Vector3::Angle(Vector3::up, slopeNormal), slopeLimit) &&
+    if (ReuseOrCastForSlopeNormal(slopeNormal) && IsSlideableSlope(slopeNormal) &&
         DoSlideMove(slopeNormal, now - slidingStartedTime_)) {
         return SlidingState::SLIDING;
     }
@@ -878,8 +884,7 @@ SlidingState CharacterKinetrax::UpdateSlidingSLIDING() {
 
 SlidingState CharacterKinetrax::UpdateSlidingSTOPPING() {
     Vector3 slopeNormal;
-    if (CastForSlopeNormal(slopeNormal) &&
-        IsSlideableAngle(Vector3::Angle(Vector3::up, slopeNormal), slopeLimit)) {
+    if (CastForSlopeNormal(slopeNormal) && IsSlideableSlope(slopeNormal)) {
         return SlidingState::SLIDING;
     }
     if (engine::Time::time >= slidingStoppedTime_ + slideStopDelay) return SlidingState::NONE;
@@ -964,21 +969,19 @@ bool CharacterKinetrax::CanSetHeightAndCenter(float newHeight, const Vector3& ne
         Helpers::GetTopSphereWorldPositionSimulated(t, newCenter, scaledRadius(), validHeight);
     Vector3 bottom =
         Helpers::GetBottomSphereWorldPositionSimulated(t, newCenter, scaledRadius(), validHeight);
-    int count = QueryOverlapCapsule(top, bottom, radius, m_OverlapCapsuleColliders);
-    for (int i = 0; i < count; ++i) {
-        Collider* other = m_OverlapCapsuleColliders[i].get();
-        if (other && other != m_CapsuleCollider.get()) {
-            return false;
-        }
-    }
-    return true;
+    // The overlap query already leaves the capsule's own collider out.
+    return QueryOverlapCapsule(top, bottom, radius, m_OverlapCapsuleColliders) == 0;
+}
+
+Vector3 CharacterKinetrax::CenterForHeight(float validHeight, bool preserveFootPosition) const {
+    return preserveFootPosition ? Helpers::CalculateCenterWithSameFootPosition(
+                                      center, height, validHeight, skinWidth)
+                                : center;
 }
 
 bool CharacterKinetrax::CanSetHeight(float newHeight, bool preserveFootPosition) {
     float validHeight = ValidateHeight(newHeight);
-    Vector3 newCenter = preserveFootPosition ? Helpers::CalculateCenterWithSameFootPosition(
-                                                   center, height, validHeight, skinWidth)
-                                             : center;
+    Vector3 newCenter = CenterForHeight(validHeight, preserveFootPosition);
     if (Mathf::Approximately(validHeight, height)) return true;
     return CanSetHeightAndCenter(validHeight, newCenter);
 }
@@ -1025,9 +1028,7 @@ bool CharacterKinetrax::TrySetHeight(float newHeight, bool preserveFootPosition,
     if (checkForPenetration && !CanSetHeight(newHeight, preserveFootPosition)) return false;
 
     float validHeight = ValidateHeight(newHeight);
-    Vector3 newCenter = preserveFootPosition ? Helpers::CalculateCenterWithSameFootPosition(
-                                                   center, height, validHeight, skinWidth)
-                                             : center;
+    Vector3 newCenter = CenterForHeight(validHeight, preserveFootPosition);
     if (Mathf::Approximately(validHeight, height)) {
         return TrySetCenter(newCenter, checkForPenetration, updateGrounded);
     }

@@ -310,6 +310,8 @@ private:
     bool CheckSteepSlopeAhead(const engine::Vector3& moveVector, bool alsoCheckForStepOffset);
     bool CheckSteepSlopAhead(const engine::Vector3& direction, float distance,
                              const engine::Vector3& offsetPosition);
+    /// Steeper than slopeLimit, not a wall, and facing against `direction`.
+    bool IsSteepSlopeAgainst(const engine::Vector3& normal, const engine::Vector3& direction) const;
     bool MoveMajorStep(engine::Vector3& moveVector, bool canSlide, bool tryGrounding,
                        engine::Vector3& currentPosition);
     void MoveAwayFromObstacle(engine::Vector3& moveVector, const engine::RaycastHit& hitInfoCapsule,
@@ -341,6 +343,13 @@ private:
     bool BigSphereCast(const engine::Vector3& direction, float distance,
                        engine::RaycastHit& bigRadiusHitInfo, const engine::Vector3& offsetPosition,
                        bool useBottomSphere, const engine::Vector3& currentPosition);
+    /// The small and big casts differ only in the radius swept.
+    bool CapsuleCastWithRadius(float castRadius, const engine::Vector3& direction, float distance,
+                               engine::RaycastHit& hitInfo, const engine::Vector3& offsetPosition,
+                               const engine::Vector3& currentPosition);
+    bool SphereCastWithRadius(float castRadius, const engine::Vector3& direction, float distance,
+                              engine::RaycastHit& hitInfo, const engine::Vector3& offsetPosition,
+                              bool useBottomSphere, const engine::Vector3& currentPosition);
 
     // ---- penetration and overlaps ----
     bool GetPenetrationInfo(float& getDistance, engine::Vector3& getDirection,
@@ -365,10 +374,13 @@ private:
     SlidingState UpdateSlidingSTARTING();
     SlidingState UpdateSlidingSLIDING();
     SlidingState UpdateSlidingSTOPPING();
+    bool IsSlideableSlope(const engine::Vector3& slopeNormal) const;
     bool ReuseOrCastForSlopeNormal(engine::Vector3& slopeNormal);
     bool CastForSlopeNormal(engine::Vector3& slopeNormal);
     bool DoSlideMove(const engine::Vector3& slopeNormal, float slidingTimeElapsed);
 
+    /// The centre a capsule of `validHeight` gets: the feet kept in place, or unchanged.
+    engine::Vector3 CenterForHeight(float validHeight, bool preserveFootPosition) const;
     void ValidateCapsule(bool updateCapsuleCollider, engine::Vector3& currentPosition,
                          bool checkForPenetration = false, bool updateGrounded = false);
     void SetRootToOffset();

@@ -108,14 +108,17 @@ void PlayerEquipment::DeclareMessages(MessageTable& t) const {
 
 // ---- look-ups ----
 
-Transform* PlayerEquipment::leftHandLocation() const {
-    const int i = GetEquipmentTypeIndex("LeftHand");
+Transform* PlayerEquipment::LocationOf(const std::string& category) const {
+    const int i = GetEquipmentTypeIndex(category);
     return i == -1 ? nullptr : slotInfo[static_cast<size_t>(i)].location.get();
 }
 
+Transform* PlayerEquipment::leftHandLocation() const {
+    return LocationOf("LeftHand");
+}
+
 Transform* PlayerEquipment::rightHandLocation() const {
-    const int i = GetEquipmentTypeIndex("RightHand");
-    return i == -1 ? nullptr : slotInfo[static_cast<size_t>(i)].location.get();
+    return LocationOf("RightHand");
 }
 
 int PlayerEquipment::GetEquipmentTypeIndex(const std::string& category) const {
@@ -133,14 +136,17 @@ UsableItem* PlayerEquipment::GetUsableItemOrHands(int index) const {
     return hands.get();
 }
 
-UsableItem* PlayerEquipment::GetCurrentUsableItemOrHands() const {
-    const int i = GetEquipmentTypeIndex("RightHand");
+UsableItem* PlayerEquipment::UsableItemOrHandsOf(const std::string& category) const {
+    const int i = GetEquipmentTypeIndex(category);
     return i == -1 ? nullptr : GetUsableItemOrHands(i);
 }
 
+UsableItem* PlayerEquipment::GetCurrentUsableItemOrHands() const {
+    return UsableItemOrHandsOf("RightHand");
+}
+
 UsableItem* PlayerEquipment::GetLeftCurrentUsableItemOrHands() const {
-    const int i = GetEquipmentTypeIndex("LeftHand");
-    return i == -1 ? nullptr : GetUsableItemOrHands(i);
+    return UsableItemOrHandsOf("LeftHand");
 }
 
 // ---- helpers ----
@@ -187,9 +193,7 @@ Vector3 PlayerEquipment::PlayerPosition() const {
 // ---- the attack road ----
 
 void PlayerEquipment::AttackButton() {
-    if (!uiH) {
-        if (GameObject* hud = GameObject::FindWithTag("HUD")) uiH = hud->GetComponent<UIHud>();
-    }
+    if (!uiH) uiH = UIHud::Find();
     const MoveState state = movement ? movement->state : MoveState::IDLE;
     // Attacking from the saddle asks to get down, and the same press still strikes.
     if (state == MoveState::MOUNTED && PlayerLook::player) {
@@ -236,7 +240,6 @@ void PlayerEquipment::UseItem(int index, const Vector3& lookAt) {
     if (!item) return;
     if (item->CanUse(*this, index, lookAt) == Usability::Usable) {
         item->Use(*this, index, lookAt);
-        usageEndTime = static_cast<double>(Time::time + item->cooldown);
         OnUsedItem(*item, lookAt);
     } else {
         Debug::LogWarning("UseItem rejected for: " + gameObject()->name() +

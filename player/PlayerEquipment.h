@@ -187,6 +187,9 @@ private:
     bool ValidSlot(int index) const { return index >= 0 && index < static_cast<int>(slots.size()); }
     Inventory* Bag();
     bool ValidBagSlot(int index);
+    /// Of the first slot definition of that category; null without one.
+    engine::Transform* LocationOf(const std::string& category) const;
+    UsableItem* UsableItemOrHandsOf(const std::string& category) const;
     int Roll() const;
     void PlayOnce(engine::AudioClip* clip) const;
     void PlayOneOf(const std::vector<engine::Ref<engine::AudioClip>>& clips) const;

@@ -84,15 +84,17 @@ Vector3 PlayerLook::lookDirectionFar() const {
     return camera ? camera->transform()->forward() : transform()->forward();
 }
 
+Vector3 PlayerLook::lookOrigin() const {
+    return camera ? camera->transform()->position() : headPosition();
+}
+
 Vector3 PlayerLook::lookPositionFar() const {
-    const Vector3 from = camera ? camera->transform()->position() : headPosition();
-    return from + lookDirectionFar() * kLookFar;
+    return lookOrigin() + lookDirectionFar() * kLookFar;
 }
 
 Vector3 PlayerLook::lookPositionRaycasted() const {
-    const Vector3 from = camera ? camera->transform()->position() : headPosition();
     RaycastHit hit;
-    if (RolvexUtils::Utils::RaycastWithout(from, lookDirectionFar(), hit, Mathf::Infinity,
+    if (RolvexUtils::Utils::RaycastWithout(lookOrigin(), lookDirectionFar(), hit, Mathf::Infinity,
                                            gameObject(), playerMask))
         return hit.point;
     return lookPositionFar();
@@ -243,15 +245,15 @@ void PlayerLook::Drag(const Vector2& delta) {
                           SittingOrSleeping() ||
                           (Input::GetKey(freeLookKey) && !InputField::AnyFocused() && distance > 0);
     Transform* cam = camera->transform();
+    // Both views share the pitch limits.
+    yExtra = ClampAngle(yExtra, -40, 80);
     if (freeLook && freeLookParent) {
         if (cam->parent() != freeLookParent.get()) InitializeFreeLook();
-        yExtra = ClampAngle(yExtra, -40, 80);
         freeLookParent->SetRotation(Quaternion::Euler(0, xExtra, 0));
         cam->SetLocalEulerAngles(Vector3(yExtra, xExtra, 0));
         return;
     }
     if (cam->parent() != transform()) InitializeForcedLook();
-    yExtra = ClampAngle(yExtra, -40, 80);
     if (!movement || !movement->targetFollow)
         transform()->SetRotation(Quaternion::Euler(0, xExtra, 0));
     cam->SetLocalEulerAngles(Vector3(yExtra, 0, 0));

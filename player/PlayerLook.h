@@ -123,6 +123,8 @@ protected:
     void DeclareMessages(engine::MessageTable& t) const override;
 
 private:
+    /// Where the view ray starts: the camera, else the head.
+    engine::Vector3 lookOrigin() const;
     void LinkSiblings();
     void DialogueCamera();
     /// False when the tap landed on the interface and the look step should stop.

@@ -113,9 +113,7 @@ Coroutine PlayerMovement::PickUpLock() {
 }
 
 UIHud* PlayerMovement::hud() {
-    if (!uih) {
-        if (GameObject* go = GameObject::FindWithTag("HUD")) uih = go->GetComponent<UIHud>();
-    }
+    if (!uih) uih = UIHud::Find();
     return uih.get();
 }
 
@@ -291,11 +289,16 @@ MoveState PlayerMovement::GoSwimming() {
     return MoveState::SWIMMING;
 }
 
+bool PlayerMovement::TryStandingHeight() {
+    if (!controller->CanSetHeight(controller->defaultHeight(), true) ||
+        !controller->TrySetHeight(controller->defaultHeight(), true, true, false))
+        return false;
+    shrunkForSwimming_ = false;
+    return true;
+}
+
 void PlayerMovement::RestoreHeightAfterSwimming() {
-    if (!shrunkForSwimming_ || !controller) return;
-    if (controller->CanSetHeight(controller->defaultHeight(), true) &&
-        controller->TrySetHeight(controller->defaultHeight(), true, true, false))
-        shrunkForSwimming_ = false;
+    if (shrunkForSwimming_ && controller) TryStandingHeight();
 }
 
 // ---- the physics step ----
@@ -475,11 +478,7 @@ MoveState PlayerMovement::UpdateCLIMBING(const Vector2& input) {
 MoveState PlayerMovement::UpdateSWIMMING(const Vector2& input, const Vector3& ground) {
     if (!EventUnderWater()) {
         if (breath) breath->Switch(false);
-        if (controller->CanSetHeight(controller->defaultHeight(), true) &&
-            controller->TrySetHeight(controller->defaultHeight(), true, true, false)) {
-            shrunkForSwimming_ = false;
-            return MoveState::IDLE;
-        }
+        if (TryStandingHeight()) return MoveState::IDLE;
     }
     if (EventSTUNNED()) return MoveState::STUNNED;
     RotateWithKeys();
@@ -520,20 +519,20 @@ MoveState PlayerMovement::UpdateSWIMMING(const Vector2& input, const Vector3& gr
     return MoveState::SWIMMING;
 }
 
-void PlayerMovement::MountedTurn(const Vector2& input, Vector3& dir) {
-    dir = GetDesiredDirection(Vector2(0, input.y));
+Vector3 PlayerMovement::MountedTurn(const Vector2& input) {
+    // The heading before this step's turn: the turn shows from the next step on.
+    const Vector3 dir = GetDesiredDirection(Vector2(0, input.y));
     const float turn = input.x * mountedRotationSpeed * Time::fixedDeltaTime;
     if (turn != 0) transform()->Rotate(Vector3::up, turn, Space::World);
+    return dir;
 }
 
 MoveState PlayerMovement::UpdateMOUNTED(const Vector2& input) {
     const float speed = GetWalkOrRunSpeed();
-    Vector3 dir;
-    MountedTurn(input, dir);
+    const Vector3 dir = MountedTurn(input);
     horizontalSpeed = AccelerateSpeed(input, horizontalSpeed, speed,
                                       HasInput(input) ? mountedAcceleration : mountedDeceleration);
-    moveDir.x = dir.x * horizontalSpeed;
-    moveDir.z = dir.z * horizontalSpeed;
+    HorizontalMove(dir);
     moveDir.y = ApplyGravity(moveDir.y);
     if (EventFalling()) {
         sprintingBeforeAirborne = speed == runSpeed;
@@ -552,13 +551,11 @@ MoveState PlayerMovement::UpdateMOUNTED(const Vector2& input) {
 
 MoveState PlayerMovement::UpdateMOUNTED_AIRBORNE(const Vector2& input) {
     const float targetSpeed = sprintingBeforeAirborne ? runSpeed : walkSpeed;
-    Vector3 dir;
-    MountedTurn(input, dir);
+    const Vector3 dir = MountedTurn(input);
     horizontalSpeed =
         AccelerateSpeed(input, horizontalSpeed, targetSpeed,
                         HasInput(input) ? airborneAcceleration : airborneDeceleration);
-    moveDir.x = dir.x * horizontalSpeed;
-    moveDir.z = dir.z * horizontalSpeed;
+    HorizontalMove(dir);
     moveDir.y = ApplyGravity(moveDir.y);
     if (!groundd())
         return EventUnderWater() ? MoveState::MOUNTED_SWIMMING : MoveState::MOUNTED_AIRBORNE;
@@ -570,8 +567,7 @@ MoveState PlayerMovement::UpdateMOUNTED_AIRBORNE(const Vector2& input) {
 MoveState PlayerMovement::UpdateMOUNTED_SWIMMING(const Vector2& input) {
     if (!EventUnderWater()) return MoveState::MOUNTED;
     if (EventDismounted()) return MoveState::SWIMMING;
-    Vector3 dir;
-    MountedTurn(input, dir);
+    const Vector3 dir = MountedTurn(input);
     horizontalSpeed = AccelerateSpeed(input, horizontalSpeed, swimSpeed,
                                       HasInput(input) ? swimAcceleration : swimDeceleration);
     moveDir.x = dir.x * swimSpeed;

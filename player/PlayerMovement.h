@@ -194,9 +194,13 @@ private:
     void targeting();
     void RotateWithKeys();
     void HorizontalMove(const engine::Vector3& ground);
-    void MountedTurn(const engine::Vector2& input, engine::Vector3& dir);
+    /// Turns with the joystick's x; returns the forward direction before the turn.
+    engine::Vector3 MountedTurn(const engine::Vector2& input);
     MoveState GoSwimming();
     void RestoreHeightAfterSwimming();
+    /// Back to the default height with the feet kept, when there is room; clears the
+    /// swim shrink then.
+    bool TryStandingHeight();
     bool SittingOrSleeping() const;
     void StandUp();
     void PlayJumpSound();

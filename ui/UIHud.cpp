@@ -14,6 +14,11 @@ using namespace engine;
 ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump,
                autoRun, dodging, HPPanelText1, slider);
 
+UIHud* UIHud::Find() {
+    GameObject* hud = GameObject::FindWithTag("HUD");
+    return hud ? hud->GetComponent<UIHud>() : nullptr;
+}
+
 void UIHud::Start() {
     HPPanel = HPPanel1;
     HPPanelInfo = HPPanelInfo1;

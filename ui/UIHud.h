@@ -40,6 +40,9 @@ public:
     static inline engine::Ref<engine::Text> HPPanelText;
     static inline engine::Ref<engine::Slider> sliderS;
 
+    /// The display on the object tagged "HUD"; null when there is none.
+    static UIHud* Find();
+
     /// Drops the player's target; closes the info panel when it was open.
     void removeTarget();
     /// The info panel's button: shows the panel exactly when it is now open.

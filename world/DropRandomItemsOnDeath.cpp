@@ -40,21 +40,22 @@ void DropRandomItemsOnDeath::RollItems() {
     }
 }
 
+Vector3 DropRandomItemsOnDeath::RandomDropPoint() const {
+    return Utils::ReachableRandomUnitCircleOnNavMesh(transform()->position(), radiusMultiplier,
+                                                     dropSolverAttempts);
+}
+
 void DropRandomItemsOnDeath::DropGold() {
     const int amount = goldMax > goldMin ? Random::Range(goldMin, goldMax) : goldMin;
     if (amount <= 0 || !goldDrop) return;
-    const Vector3 at = Utils::ReachableRandomUnitCircleOnNavMesh(
-        transform()->position(), radiusMultiplier, dropSolverAttempts);
-    GoldDrop* made = Instantiate(goldDrop, at, Quaternion::identity);
+    GoldDrop* made = Instantiate(goldDrop, RandomDropPoint(), Quaternion::identity);
     made->gold = amount;
 }
 
 void DropRandomItemsOnDeath::DropItemAtRandomPosition(const ItemDrop* dropTemplate) {
     // A table entry without a template yields nothing rather than failing the rest.
     if (!dropTemplate) return;
-    const Vector3 at = Utils::ReachableRandomUnitCircleOnNavMesh(
-                           transform()->position(), radiusMultiplier, dropSolverAttempts) +
-                       Vector3::up * 0.5f;
-    ItemDrop* made = Instantiate(dropTemplate, at, Quaternion::identity);
+    ItemDrop* made =
+        Instantiate(dropTemplate, RandomDropPoint() + Vector3::up * 0.5f, Quaternion::identity);
     made->resourceDrop = resourceS;
 }

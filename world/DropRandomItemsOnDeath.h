@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/math/Vector3.h"
 #include "engine/scene/Coroutine.h"
 #include "engine/scene/MonoBehaviour.h"
 
@@ -45,4 +46,6 @@ private:
     engine::Coroutine DropAfterDeath();
     void RollItems();
     void DropGold();
+    /// A reachable navigation-mesh point around the body, else the body's own position.
+    engine::Vector3 RandomDropPoint() const;
 };

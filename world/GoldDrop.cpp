@@ -3,9 +3,7 @@
 #include "core/Inventory.h"
 #include "core/Utils.h"
 #include "core/chatBox.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/GUI.h"
@@ -21,7 +19,7 @@ ROLVEX_REFLECT(GoldDrop, MonoBehaviour, gold, miniMap, rendererr, once, isOver);
 
 void GoldDrop::Start() {
     if (transform()->position().y < -100 || gold <= 0) Destroy(gameObject(), 1);
-    miniMap = PickupRules::FindHud();
+    miniMap = UIHud::Find();
     rendererr = GetComponentInChildren<Renderer>();
 }
 
@@ -32,7 +30,7 @@ void GoldDrop::OnGUI() {
     const std::string label = "x" + std::to_string(gold) + " Gold";
     // Gold takes no bag room, so neither the pick-up lock nor a waiting spell holds it.
     if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
-        gold > 0 && !once)
+        gold > 0)
         Pickup();
 }
 

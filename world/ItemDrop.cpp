@@ -13,7 +13,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/GUI.h"
@@ -35,11 +34,16 @@ bool Blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+void AnnouncePickup(const Item& item, int amount) {
+    chatBox::fm("+" + std::to_string(amount) + " " + item.name, Color::grey,
+                PlayerLook::player->transform());
+}
+
 }  // namespace
 
 void ItemDrop::Awake() {
     if (Blank(item.name) && itemData) item = Item(*itemData);
-    miniMap = PickupRules::FindHud();
+    miniMap = UIHud::Find();
     rendererr = GetComponentInChildren<Renderer>();
 }
 
@@ -52,8 +56,7 @@ void ItemDrop::OnGUI() {
     const auto button = PickupRules::ButtonRect(transform()->position(), miniMap, rendererr);
     if (!button) return;
     const std::string label = "x" + std::to_string(amount) + " " + item.name;
-    if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned() &&
-        !once)
+    if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned())
         TryPickup();
 }
 
@@ -85,8 +88,7 @@ void ItemDrop::TryPickup() {
 void ItemDrop::Pickup() {
     PickupRules::StartPickupMotion();
     PickupRules::playerInventory()->Add(item, amount, location);
-    chatBox::fm("+" + std::to_string(amount) + " " + item.name, Color::grey,
-                PlayerLook::player->transform());
+    AnnouncePickup(item, amount);
     once = true;
     if (resourceDrop) GameStateManager::itemsHarvestedS += amount;
     amount = 0;
@@ -99,8 +101,7 @@ void ItemDrop::instaPickup() {
     if (!bag) return;
     if (bag->CanAdd(item, amount)) {
         bag->Add(item, amount, location);
-        chatBox::fm("+" + std::to_string(amount) + " " + item.name, Color::grey,
-                    PlayerLook::player->transform());
+        AnnouncePickup(item, amount);
         Destroy(gameObject());
         return;
     }

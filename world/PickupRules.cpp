@@ -36,11 +36,6 @@ bool InReach(const Vector3& position) {
     return p && (position - p->transform()->position()).sqrMagnitude() < kReachSqr;
 }
 
-UIHud* FindHud() {
-    GameObject* hud = GameObject::FindWithTag("HUD");
-    return hud ? hud->GetComponent<UIHud>() : nullptr;
-}
-
 void StartPickupMotion() {
     GameObject* p = player();
     if (!p) return;

@@ -25,8 +25,6 @@ Inventory* playerInventory();
 bool playerStunned();
 /// Squared distance from `position` to the player is below kReachSqr.
 bool InReach(const engine::Vector3& position);
-/// The heads-up display object tagged "HUD"; null when none.
-UIHud* FindHud();
 /// Where a drop's pick-up button goes (GUI space, centred 85 px above the drop on
 /// screen), or nothing while the display is closed, the drop unseen or out of reach.
 std::optional<engine::Rect> ButtonRect(const engine::Vector3& position, const UIHud* hud,

@@ -15,9 +15,9 @@ ROLVEX_REFLECT(resourceDrop, MonoBehaviour, crossHair, resourcer, isStorage, pI)
 
 namespace {
 
-Vector3 BesidePlayer(int attempts, float radius) {
-    return Utils::ReachableRandomUnitCircleOnNavMesh(PlayerLook::player->transform()->position(),
-                                                     radius, attempts) +
+Vector3 BesidePlayer() {
+    return Utils::ReachableRandomUnitCircleOnNavMesh(PlayerLook::player->transform()->position(), 1,
+                                                     4) +
            Vector3::up * 0.5f;
 }
 
@@ -30,7 +30,7 @@ void resourceDrop::DeclareMessages(MessageTable& t) const {
 
 void resourceDrop::OnDeath2() {
     if (!resourcer || !PlayerLook::player) return;
-    Instantiate(resourcer, BesidePlayer(4, 1), Quaternion::identity);
+    Instantiate(resourcer, BesidePlayer(), Quaternion::identity);
 }
 
 void resourceDrop::addtoBackPack() {
@@ -38,17 +38,17 @@ void resourceDrop::addtoBackPack() {
     GameObject* made = Instantiate(resourcer, Vector3::zero, Quaternion::identity);
     auto* drop = made->GetComponent<ItemDrop>();
     if (!pI) pI = PlayerLook::player->GetComponent<PlayerInventory>();
-    if (drop && pI && pI->CanAdd(drop->item, 1)) {
-        pI->Add(drop->item, 1, Vector3::zero);
+    if (!drop) {
         Destroy(made);
         return;
     }
-    if (!drop) {
+    if (pI && pI->CanAdd(drop->item, 1)) {
+        pI->Add(drop->item, 1, Vector3::zero);
         Destroy(made);
         return;
     }
     // A full bag must not swallow the part the player gave back: the unit lies
     // beside the player to be picked up later.
     drop->amount = 1;
-    made->transform()->SetPosition(BesidePlayer(4, 1));
+    made->transform()->SetPosition(BesidePlayer());
 }
