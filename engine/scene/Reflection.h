@@ -728,9 +728,17 @@ FieldInfo::Ops MakeOps(Get get, Set set) {
     ops.copy = [get, set](void* to, const void* from) { set(to, V(get(from))); };
     ops.remap = [get, set](void* o, const RefRemap& map) {
         if constexpr (HasRemap<V>) {
+            // Written back only when a reference moved: a property's setter may rebuild
+            // state (clip tables, bindings) that the copy has just been given.
+            bool moved = false;
+            const RefRemap watched = [&map, &moved](Object* from) {
+                Object* to = map(from);
+                if (to && to != from) moved = true;
+                return to;
+            };
             V v = get(o);
-            ValueTraits<V>::Remap(v, map);
-            set(o, v);
+            ValueTraits<V>::Remap(v, watched);
+            if (moved) set(o, v);
         }
     };
     ops.get = [get](const void* o, void* out) { *static_cast<V*>(out) = get(o); };

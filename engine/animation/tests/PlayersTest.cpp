@@ -167,3 +167,21 @@ TEST_F(PlayersTest, CopiesCarryEverySetting) {
     EXPECT_FALSE(d->playOnAwake);
     EXPECT_DOUBLE_EQ(d->initialTime, 0.25);
 }
+
+// A clip added under a name of its own, with its state's settings, survives a copy.
+TEST_F(PlayersTest, CopiedLegacyClipsKeepTheirNamesAndStateSettings) {
+    AnimationClip spin("Spin", 0.5f, true);
+    GameObject* npc = GameObject::Create("Npc");
+    npc->SetActive(false);
+    auto* anim = npc->AddComponent<Animation>();
+    anim->playAutomatically = false;
+    anim->AddClip(&spin, "Twirl");
+    anim->GetState("Twirl")->speed = 2;
+    anim->GetState("Twirl")->wrapMode = WrapMode::Loop;
+
+    auto* legacy = Object::Instantiate(npc)->GetComponent<Animation>();
+    AnimationState* twirl = legacy->GetState("Twirl");
+    ASSERT_NE(twirl, nullptr);
+    EXPECT_FLOAT_EQ(twirl->speed, 2);
+    EXPECT_EQ(twirl->wrapMode, WrapMode::Loop);
+}
