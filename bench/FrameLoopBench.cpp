@@ -6,7 +6,7 @@
 
 namespace {
 
-class Idle : public engine::MonoBehaviour {
+class Idle : public engine::Behaviour {
 protected:
     void Update() override {}
 };

@@ -11,7 +11,7 @@ namespace {
 
 using namespace engine;
 
-class BenchPart : public MonoBehaviour {
+class BenchPart : public Behaviour {
 public:
     int hits = 3;
     float weight = 1.5f;
@@ -20,7 +20,7 @@ public:
     Ref<GameObject> sibling;
     std::vector<Ref<Transform>> bones;
 };
-ROLVEX_REFLECT(BenchPart, MonoBehaviour, hits, weight, label, offset, sibling, bones);
+ROLVEX_REFLECT(BenchPart, Behaviour, hits, weight, label, offset, sibling, bones);
 
 // A root with `count` children that refer to each other.
 std::unique_ptr<GameObject> MakeTemplate(int count) {

@@ -71,7 +71,7 @@ void BuildWorld(int count, std::vector<Walker>& walkers) {
         box->AddComponent<BoxCollider>()->SetSize({size(random), size(random), size(random)});
     }
 
-    std::uniform_real_distribution<float> angle(0, 2 * Mathf::PI);
+    std::uniform_real_distribution<float> angle(0, 2 * Math::PI);
     std::uniform_real_distribution<float> turn(-0.6f, 0.6f);
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
     for (int i = 0; i < count; ++i) {

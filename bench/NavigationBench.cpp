@@ -230,7 +230,7 @@ void BM_TileSurfaceOverRawRatio(benchmark::State& state) {
 // ---- 200 agents walking ------------------------------------------------------------
 
 /// Sends its agent to a new random point whenever it has arrived.
-class Wanderer : public MonoBehaviour {
+class Wanderer : public Behaviour {
 public:
     NavMeshAgent* agent = nullptr;
 

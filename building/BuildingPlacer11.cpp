@@ -6,7 +6,7 @@
 using namespace engine;
 
 ROLVEX_REFLECT(BuildingPartList, void, parts);
-ROLVEX_REFLECT(BuildingPlacer11, MonoBehaviour, isDestroyButtonPressed, listId, ids, categories,
+ROLVEX_REFLECT(BuildingPlacer11, Behaviour, isDestroyButtonPressed, listId, ids, categories,
                cycleButtons);
 
 void BuildingPlacer11::openButtons() {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// The part templates of one building category, in id order.
 struct BuildingPartList {
@@ -12,7 +12,7 @@ struct BuildingPartList {
 /// The build tool on the main camera: a building item opens it on a part category,
 /// the demolition item switches it to demolition. Placing and snapping come with the
 /// building system; this holds the selection and its placement preview.
-class BuildingPlacer11 : public engine::MonoBehaviour {
+class BuildingPlacer11 : public engine::Behaviour {
 public:
     /// Demolition mode.
     bool isDestroyButtonPressed = false;

@@ -12,9 +12,9 @@
 #include "core/Skills.h"
 #include "core/chatBox.h"
 #include "engine/base/Random.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/math/FloatText.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Reflection.h"
@@ -26,7 +26,7 @@ using namespace engine;
 
 // More fields than one registration line takes, so they go in two runs.
 [[maybe_unused]] static const auto combatType =
-    Reflect<Combat>("Combat").Base<MonoBehaviour>() ROLVEX_REFLECT_FIELDS(
+    Reflect<Combat>("Combat").Base<Behaviour>() ROLVEX_REFLECT_FIELDS(
         Combat, level, invincible, stunned, sickened, confused, bleeding, burning, canBestunned,
         canBesickened, canBeconfused, canBebleeding, canBeburning, stunnedParti, sickenedParti,
         confusedParti, bleedingParti, burningParti, baseStength, baseIntelligence, baseDexterity,
@@ -47,8 +47,8 @@ namespace {
 
 // Booleans live in the preferences as the integers 1 and 0; anything else reads false.
 bool GetPrefBool(const char* key, bool defaultValue) {
-    if (!PlayerPrefs::HasKey(key)) return defaultValue;
-    return PlayerPrefs::GetInt(key, 0) == 1;
+    if (!Preferences::HasKey(key)) return defaultValue;
+    return Preferences::GetInt(key, 0) == 1;
 }
 
 // The seven attributes that rise by use, in the order training and decay visit them.
@@ -88,7 +88,7 @@ int Roll(float main, float second, std::initializer_list<float> rest) {
     sum += second * Random::Range(0.3f, 0.5f);
     for (float v : rest)
         sum += v * Random::Range(0.11f, 0.15f);
-    return Mathf::RoundToInt(sum);
+    return Math::RoundToInt(sum);
 }
 
 // How a status looks and ticks. The stun has no ticks.
@@ -172,19 +172,19 @@ void Combat::Initialise(bool firstPass) {
 }
 
 void Combat::ReadPlayerAttributes() {
-    baseDamage1 = PlayerPrefs::GetFloat("baseDamage1", 3);
-    baseDefense1 = PlayerPrefs::GetFloat("baseDefense1", 3);
+    baseDamage1 = Preferences::GetFloat("baseDamage1", 3);
+    baseDefense1 = Preferences::GetFloat("baseDefense1", 3);
     // Strength, intelligence and dexterity, in the order the player's object carries them.
     const std::vector<PlayerAttribute*> points = GetComponents<PlayerAttribute>();
     float* const fromPoints[] = {&baseStength1, &baseIntelligence1, &baseDexterity1};
     for (size_t i = 0; i < points.size() && i < 3; ++i)
         *fromPoints[i] = static_cast<float>(points[i]->value);
     for (const TrainedAttribute& a : kTrained) {
-        this->*a.value = PlayerPrefs::GetFloat(a.key, 0);
+        this->*a.value = Preferences::GetFloat(a.key, 0);
         this->*a.increase = GetPrefBool(a.increaseKey, true);
         this->*a.locked = GetPrefBool(a.lockedKey, false);
     }
-    maxSkills = PlayerPrefs::GetFloat("maxSkills1", 400);
+    maxSkills = Preferences::GetFloat("maxSkills1", 400);
 }
 
 void Combat::updateSkills() {
@@ -231,13 +231,13 @@ int Combat::defense() {
 int Combat::maxDamage() const {
     const float rest = baseDefense1 + baseCourage1 + baseDexterity1 + baseFocus1 +
                        baseIntelligence1 + baseMagic1 + baseLuck1 + baseLoyalty1;
-    return damageADD() + Mathf::RoundToInt(0.3f * baseDamage1 + 0.5f * baseStength1 + 0.15f * rest);
+    return damageADD() + Math::RoundToInt(0.3f * baseDamage1 + 0.5f * baseStength1 + 0.15f * rest);
 }
 
 int Combat::maxdefense() const {
     const float rest = baseDamage1 + baseStength1 + baseDefense1 + baseCourage1 + baseFocus1 +
                        baseIntelligence1 + baseLuck1 + baseLoyalty1;
-    return defenseADD() + Mathf::RoundToInt(0.5f * baseDexterity1 + 0.15f * rest);
+    return defenseADD() + Math::RoundToInt(0.5f * baseDexterity1 + 0.15f * rest);
 }
 
 // ---- training ---------------------------------------------------------------------
@@ -252,9 +252,9 @@ void Combat::adjustSkill(const std::string& skillName) {
                 if (skillName != a.name || value >= 100 || !(this->*a.increase) || this->*a.locked)
                     continue;
                 value += kTrainingStep;
-                PlayerPrefs::SetFloat(a.key, value);
+                Preferences::SetFloat(a.key, value);
                 maxSkills -= kTrainingStep;
-                PlayerPrefs::SetFloat("maxSkills1", maxSkills);
+                Preferences::SetFloat("maxSkills1", maxSkills);
                 chatBox::fm(skillName + " has increased by 0.01", Color::grey, transform());
                 break;
             }
@@ -270,10 +270,10 @@ void Combat::checkDecrease() {
         const int r = Random::Range(0, 100);
         if (!(baseLuck1 * 0.15f + 15 > static_cast<float>(r))) continue;
         value -= kTrainingStep;
-        PlayerPrefs::SetFloat(a.key, value);
+        Preferences::SetFloat(a.key, value);
         chatBox::fm(std::string(a.name) + " has decreased by 0.01", Color::grey, transform());
         maxSkills += kTrainingStep;
-        PlayerPrefs::SetFloat("maxSkills1", maxSkills);
+        Preferences::SetFloat("maxSkills1", maxSkills);
     }
 }
 
@@ -335,7 +335,7 @@ void Combat::Strike(Ref<GameObject> other, int amountdd, const Vector3& hitPoint
     if (hitCollider) {
         if (auto* area = hitCollider->GetComponent<DamageArea>()) multiplier = area->multiplier;
     }
-    const int scaled = Mathf::RoundToInt(multiplier * static_cast<float>(amountdd));
+    const int scaled = Math::RoundToInt(multiplier * static_cast<float>(amountdd));
     const int dealt = std::max(scaled - target->defense(), 1);
 
     health->SetCurrent(health->current() - dealt);
@@ -404,7 +404,7 @@ float Combat::StatusBase() const {
     }
     const float fromIntelligence = Random::Range(0.3f * I, 0.7f * I);
     const float fromBoth = Random::Range(0.15f * S, 0.35f * S);
-    return static_cast<float>(Mathf::RoundToInt(fromIntelligence + 6 + fromBoth));
+    return static_cast<float>(Math::RoundToInt(fromIntelligence + 6 + fromBoth));
 }
 
 Coroutine Combat::RunStatus(Status status, Ref<Combat> fighter, int damage) {

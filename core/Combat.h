@@ -8,7 +8,7 @@
 #include "core/BonusInterfaces.h"
 #include "core/LevelBased.h"
 #include "engine/math/Vector3.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/PersistentEvent.h"
 
 class Level;
@@ -30,7 +30,7 @@ using ObjectEvent = engine::PersistentEvent<engine::GameObject*>;
 /// anew on each read, the player's use-trained attributes (kept in the preferences),
 /// blows with their status effects, and the status effects this fighter suffers.
 /// Creatures take their attributes from level-based values, randomised when created.
-class Combat : public engine::MonoBehaviour {
+class Combat : public engine::Behaviour {
 public:
     /// Every level-based value is taken at its current level.
     engine::Ref<Level> level;

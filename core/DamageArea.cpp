@@ -4,4 +4,4 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(DamageArea, MonoBehaviour, multiplier);
+ROLVEX_REFLECT(DamageArea, Behaviour, multiplier);

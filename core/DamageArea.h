@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// On a body-part collider: blows through it are scaled (a head takes more).
-class DamageArea : public engine::MonoBehaviour {
+class DamageArea : public engine::Behaviour {
 public:
     float multiplier = 1;
 };

@@ -7,7 +7,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Energy, MonoBehaviour, _current, health, overflowInto, underflowInto, spawnFull,
+ROLVEX_REFLECT(Energy, Behaviour, _current, health, overflowInto, underflowInto, spawnFull,
                onEmpty);
 
 int Energy::current() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/PersistentEvent.h"
 
 class Health;
@@ -8,7 +8,7 @@ class Health;
 /// A whole-number vital that ticks once a second. The value stays within 0..max; what
 /// a tick would add above the maximum or take below 0 passes on to the linked
 /// energies, which is how hunger and breath drain health.
-class Energy : public engine::MonoBehaviour {
+class Energy : public engine::Behaviour {
 public:
     /// Stored value; may exceed a maximum that has shrunk since. Read through current().
     int _current = 0;

@@ -7,7 +7,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Equipment, MonoBehaviour, health, inventory, slots);
+ROLVEX_REFLECT(Equipment, Behaviour, health, inventory, slots);
 
 int Equipment::GetItemIndexByName(const std::string& itemName) const {
     return FirstSlotHolding(slots, itemName);

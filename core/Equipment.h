@@ -4,14 +4,14 @@
 
 #include "core/BonusInterfaces.h"
 #include "core/Item.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 class Health;
 class Inventory;
 class EquipmentItem;
 
 /// Worn and held items; their bonuses add to the wearer's energies and combat.
-class Equipment : public engine::MonoBehaviour,
+class Equipment : public engine::Behaviour,
                   public IHealthBonus,
                   public IEnduranceBonus,
                   public IManaBonus,

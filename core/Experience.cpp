@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/Level.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(Experience, MonoBehaviour, level, deathLossPercent, _current, _max);
-ROLVEX_REFLECT(ExperienceReward, MonoBehaviour, amount);
+ROLVEX_REFLECT(Experience, Behaviour, level, deathLossPercent, _current, _max);
+ROLVEX_REFLECT(ExperienceReward, Behaviour, amount);
 
 int64_t Experience::max() const {
     return _max.Get(level ? level->current : 1);
@@ -38,7 +38,7 @@ void Experience::SetCurrent(int64_t value) {
 int64_t Experience::BalanceReward(int64_t reward, int attackerLevel, int victimLevel) {
     const int diff = std::clamp(victimLevel - attackerLevel, -10, 10);
     const float factor = static_cast<float>(diff) * 0.1f + 1.0f;
-    return static_cast<int64_t>(Mathf::Round(factor * static_cast<float>(reward)));
+    return static_cast<int64_t>(Math::Round(factor * static_cast<float>(reward)));
 }
 
 void Experience::OnKilledEnemy(GameObject* victim) {
@@ -53,7 +53,7 @@ void Experience::OnKilledEnemy(GameObject* victim) {
 
 void Experience::OnDeath() {
     const float loss = deathLossPercent * static_cast<float>(max());
-    SetCurrent(_current - static_cast<int64_t>(Mathf::Round(loss)));
+    SetCurrent(_current - static_cast<int64_t>(Math::Round(loss)));
 }
 
 void Experience::DeclareMessages(MessageTable& t) const {

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "core/LevelBased.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Event.h"
-#include "engine/scene/MonoBehaviour.h"
 
 class Level;
 
 /// Points toward the next level. Gains level up (one onLevelUp per level); at the
 /// top level the points stop at the level's maximum; losses never lower the level.
-class Experience : public engine::MonoBehaviour {
+class Experience : public engine::Behaviour {
 public:
     engine::Ref<Level> level;
     float deathLossPercent = 0.05f;
@@ -38,7 +38,7 @@ protected:
 };
 
 /// The base experience a creature's death is worth.
-class ExperienceReward : public engine::MonoBehaviour {
+class ExperienceReward : public engine::Behaviour {
 public:
     int64_t amount = 0;
 };

@@ -6,7 +6,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Inventory, MonoBehaviour, slots, gold);
+ROLVEX_REFLECT(Inventory, Behaviour, slots, gold);
 
 int Inventory::GetItemIndexByName(const std::string& itemName) const {
     return FirstSlotHolding(slots, itemName);

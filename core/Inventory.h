@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/Item.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// A fixed row of item slots and an amount of gold. Every operation walks the slots
 /// from index 0 up; none adds or removes slots (the owners size the list).
-class Inventory : public engine::MonoBehaviour {
+class Inventory : public engine::Behaviour {
 public:
     std::vector<ItemSlot> slots;
     int64_t gold = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// A character's level.
-class Level : public engine::MonoBehaviour {
+class Level : public engine::Behaviour {
 public:
     int current = 1;
     int max = 1;

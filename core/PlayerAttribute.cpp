@@ -1,13 +1,13 @@
 #include "core/PlayerAttribute.h"
 
 #include "core/Level.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(Level, MonoBehaviour, current, max);
-ROLVEX_REFLECT(PlayerAttribute, MonoBehaviour, level, value);
+ROLVEX_REFLECT(Level, Behaviour, current, max);
+ROLVEX_REFLECT(PlayerAttribute, Behaviour, level, value);
 ROLVEX_REFLECT(Strength, PlayerAttribute, healthBonusPercentPerPoint);
 ROLVEX_REFLECT(Intelligence, PlayerAttribute, manaBonusPercentPerPoint);
 ROLVEX_REFLECT(Dexterity, PlayerAttribute, staminaBonusPercentPerPoint);
@@ -16,7 +16,7 @@ namespace {
 // Single precision, left to right: percent × points, then × base.
 int PercentOf(float percentPerPoint, int points, int base) {
     const float perPoints = percentPerPoint * static_cast<float>(points);
-    return Mathf::RoundToInt(perPoints * static_cast<float>(base));
+    return Math::RoundToInt(perPoints * static_cast<float>(base));
 }
 }  // namespace
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/BonusInterfaces.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 class Level;
 
 /// Points bought with levels, one per level, spent in the attributes window.
-class PlayerAttribute : public engine::MonoBehaviour {
+class PlayerAttribute : public engine::Behaviour {
 public:
     engine::Ref<Level> level;
     int value = 0;

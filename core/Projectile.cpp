@@ -4,4 +4,4 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Projectile, MonoBehaviour, damage, caster, doesntMove);
+ROLVEX_REFLECT(Projectile, Behaviour, damage, caster, doesntMove);

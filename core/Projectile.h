@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// Something that flies or is placed by a spell and hurts on behalf of its caster.
-class Projectile : public engine::MonoBehaviour {
+class Projectile : public engine::Behaviour {
 public:
     /// The caster's rolled damage, added to the projectile's own.
     int damage = 0;

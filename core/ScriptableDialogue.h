@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ScriptableObject.h"
+#include "engine/data/DataAsset.h"
 #include "engine/scene/GameObject.h"
 
 /// One answer button of a dialogue; built anew by each GetChoices call.
@@ -17,7 +17,7 @@ struct DialogueChoice {
 
 /// A dialogue definition. Non-player characters hold theirs directly; there is no
 /// registry.
-class ScriptableDialogue : public engine::ScriptableObject {
+class ScriptableDialogue : public engine::DataAsset {
 public:
     virtual std::string GetText(engine::GameObject* player) = 0;
     virtual std::vector<DialogueChoice> GetChoices(engine::GameObject* player) = 0;

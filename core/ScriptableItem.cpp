@@ -8,8 +8,8 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(ScriptableItem, ScriptableObject, maxStack, buyPrice, sellPrice, sellable, toolTip,
-               image, drop);
+ROLVEX_REFLECT(ScriptableItem, DataAsset, maxStack, buyPrice, sellPrice, sellable, toolTip, image,
+               drop);
 ROLVEX_REFLECT(OreItem, ScriptableItem);
 ROLVEX_REFLECT(IngotItem, ScriptableItem);
 ROLVEX_REFLECT(GemItem, ScriptableItem);

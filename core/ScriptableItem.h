@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Registry.h"
-#include "engine/data/ScriptableObject.h"
+#include "engine/data/DataAsset.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -13,7 +13,7 @@ class Sprite;
 
 /// An item definition. Run-time records hold only its asset name and look it up in
 /// `dict()` whenever they need it.
-class ScriptableItem : public engine::ScriptableObject {
+class ScriptableItem : public engine::DataAsset {
 public:
     int maxStack = 1;
     int64_t buyPrice = 0;

@@ -5,7 +5,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(ScriptableQuest, ScriptableObject, toolTip, requiredLevel, predecessor, rewardGold,
+ROLVEX_REFLECT(ScriptableQuest, DataAsset, toolTip, requiredLevel, predecessor, rewardGold,
                rewardExperience, rewardItem);
 ROLVEX_REFLECT(Quest, void, name, field0, completed);
 

@@ -13,7 +13,7 @@ class Collider;
 struct Quest;
 
 /// A quest definition; the kinds (kill, gather, location) add their rules.
-class ScriptableQuest : public engine::ScriptableObject {
+class ScriptableQuest : public engine::DataAsset {
 public:
     std::string toolTip;
     int requiredLevel = 0;

@@ -7,7 +7,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(ScriptableRecipe, ScriptableObject, ingredients, result, resultAmount, furnaceOnly,
+ROLVEX_REFLECT(ScriptableRecipe, DataAsset, ingredients, result, resultAmount, furnaceOnly,
                probability);
 
 namespace {

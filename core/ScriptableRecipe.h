@@ -7,7 +7,7 @@
 struct ItemSlot;
 
 /// A crafting recipe: nine ingredient entries and a result.
-class ScriptableRecipe : public engine::ScriptableObject {
+class ScriptableRecipe : public engine::DataAsset {
 public:
     /// Ingredient entries every recipe has.
     static inline int recipeSize = 9;

@@ -12,10 +12,9 @@ using namespace engine;
 ROLVEX_REFLECT(LevelBasedInt, void, baseValue, bonusPerLevel);
 ROLVEX_REFLECT(LevelBasedLong, void, baseValue, bonusPerLevel);
 ROLVEX_REFLECT(LevelBasedFloat, void, baseValue, bonusPerLevel);
-ROLVEX_REFLECT(ScriptableSkill, ScriptableObject, toolTip, image, learnDefault, showCastBar,
-               predecessor, predecessorLevel, requiresWeapon, requiredLevel,
-               requiredSkillExperience, maxLevel, manaCosts, castTime, cooldown, castRange,
-               castSound);
+ROLVEX_REFLECT(ScriptableSkill, DataAsset, toolTip, image, learnDefault, showCastBar, predecessor,
+               predecessorLevel, requiresWeapon, requiredLevel, requiredSkillExperience, maxLevel,
+               manaCosts, castTime, cooldown, castRange, castSound);
 
 bool ScriptableSkill::CanCast(Skills* /*caster*/, int /*skillLevel*/) {
     return true;

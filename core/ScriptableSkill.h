@@ -4,7 +4,7 @@
 
 #include "core/LevelBased.h"
 #include "core/Registry.h"
-#include "engine/data/ScriptableObject.h"
+#include "engine/data/DataAsset.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ class AudioClip;
 class Skills;
 
 /// A skill definition; the kinds add their behaviour.
-class ScriptableSkill : public engine::ScriptableObject {
+class ScriptableSkill : public engine::DataAsset {
 public:
     std::string toolTip;
     engine::Ref<engine::Sprite> image;

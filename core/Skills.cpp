@@ -4,4 +4,4 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Skills, MonoBehaviour, attacked);
+ROLVEX_REFLECT(Skills, Behaviour, attacked);

@@ -8,7 +8,7 @@
 
 #include "engine/base/Random.h"
 #include "engine/input/Input.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -85,15 +85,15 @@ Quaternion Utils::ClampRotationAroundXAxis(Quaternion q, float min, float max) {
     // ±180°, which the clamp brings into range; the rest of the turn is dropped.
     if (std::fabs(q.w) < 1e-12f) {
         const float pitch = std::clamp(q.x >= 0 ? 180.0f : -180.0f, min, max);
-        return Quaternion(std::tan(0.5f * Mathf::Deg2Rad * pitch), 0, 0, 1);
+        return Quaternion(std::tan(0.5f * Math::Deg2Rad * pitch), 0, 0, 1);
     }
     q.x /= q.w;
     q.y /= q.w;
     q.z /= q.w;
     q.w = 1.0f;
-    float pitch = 2.0f * Mathf::Rad2Deg * std::atan(q.x);
+    float pitch = 2.0f * Math::Rad2Deg * std::atan(q.x);
     pitch = std::clamp(pitch, min, max);
-    q.x = std::tan(0.5f * Mathf::Deg2Rad * pitch);
+    q.x = std::tan(0.5f * Math::Deg2Rad * pitch);
     return q;
 }
 

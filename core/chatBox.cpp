@@ -7,9 +7,9 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(chatBox, MonoBehaviour, textc, Holder1);
-ROLVEX_REFLECT(floatingTextt, MonoBehaviour, damageTextTM);
-ROLVEX_REFLECT(upandUp, MonoBehaviour);
+ROLVEX_REFLECT(chatBox, Behaviour, textc, Holder1);
+ROLVEX_REFLECT(floatingTextt, Behaviour, damageTextTM);
+ROLVEX_REFLECT(upandUp, Behaviour);
 
 void chatBox::Start() {
     textF = textc;

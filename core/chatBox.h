@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/math/Color.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 class TextMesh;
@@ -12,7 +12,7 @@ class TextMesh;
 /// Short coloured texts that appear above something in the world, rise and vanish:
 /// the one channel through which the game speaks to the player. A scene component
 /// publishes the text template and the holder object at start.
-class chatBox : public engine::MonoBehaviour {
+class chatBox : public engine::Behaviour {
 public:
     /// The floating-text template (carries floatingTextt and upandUp).
     engine::Ref<engine::GameObject> textc;
@@ -32,7 +32,7 @@ protected:
 };
 
 /// On the template: shows the text and ends it 1.5 s later.
-class floatingTextt : public engine::MonoBehaviour {
+class floatingTextt : public engine::Behaviour {
 public:
     engine::Ref<engine::TextMesh> damageTextTM;
 
@@ -42,7 +42,7 @@ public:
 };
 
 /// On the template: rises 0.03 m per frame and reads square to the screen.
-class upandUp : public engine::MonoBehaviour {
+class upandUp : public engine::Behaviour {
 protected:
     void Update() override;
 };

@@ -6,18 +6,18 @@
 
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Reflection.h"
 
 namespace Kinetrax {
 
 using engine::Collider;
-using engine::Mathf;
+using engine::Math;
 using engine::Quaternion;
 using engine::RaycastHit;
 using engine::Vector3;
 
-ROLVEX_REFLECT(CharacterKinetrax, engine::MonoBehaviour, playerRootTransform, rootTransformOffset,
+ROLVEX_REFLECT(CharacterKinetrax, engine::Behaviour, playerRootTransform, rootTransformOffset,
                slopeLimit, stepOffset, skinWidth, groundedTestDistance, center, radius, height,
                collisionLayerMask, isLocalHuman, slideAlongCeiling, slowAgainstWalls,
                minSlowAgainstWallsAngle, triggerQuery, slideDownSlopes, slideMaxSpeed,
@@ -85,11 +85,11 @@ bool StuckInfo::UpdateStuck(const Vector3& characterPosition, const Vector3& cur
 }
 
 bool Extensions::IsEqualToZero(float value) {
-    return std::fabs(value) < Mathf::Epsilon;
+    return std::fabs(value) < Math::Epsilon;
 }
 
 bool Extensions::NotEqualToZero(float value) {
-    return std::fabs(value) > Mathf::Epsilon;
+    return std::fabs(value) > Math::Epsilon;
 }
 
 Vector3 Helpers::GetTopSphereWorldPosition(const Vector3& position,
@@ -156,7 +156,7 @@ void CharacterKinetrax::Awake() {
     defaultHeight_ = height;
     m_DefaultCenter = center;
     SetRootToOffset();
-    m_SlopeMovementOffset = stepOffset / std::tan(slopeLimit * Mathf::Deg2Rad);
+    m_SlopeMovementOffset = stepOffset / std::tan(slopeLimit * Math::Deg2Rad);
 }
 
 void CharacterKinetrax::Update() {
@@ -176,7 +176,7 @@ void CharacterKinetrax::SetRootToOffset() {
 
 float CharacterKinetrax::scaledRadius() const {
     Vector3 scale = transform()->lossyScale();
-    return radius * Mathf::Max({scale.x, scale.y, scale.z});
+    return radius * Math::Max({scale.x, scale.y, scale.z});
 }
 
 float CharacterKinetrax::scaledHeight() const {
@@ -293,7 +293,7 @@ void CharacterKinetrax::SplitMoveVector(const Vector3& moveVector, bool slideWhe
                                         bool doNotStepOffset) {
     Vector3 horizontal(moveVector.x, 0, moveVector.z);
     Vector3 vertical(0, moveVector.y, 0);
-    bool tryStepOver = isGrounded_ && !doNotStepOffset && !Mathf::Approximately(stepOffset, 0) &&
+    bool tryStepOver = isGrounded_ && !doNotStepOffset && !Math::Approximately(stepOffset, 0) &&
                        !Helpers::IsMoveVectorAlmostZero(horizontal, k_SmallMoveVector);
     bool hasHorizontal =
         Extensions::NotEqualToZero(horizontal.x) || Extensions::NotEqualToZero(horizontal.z);
@@ -349,7 +349,7 @@ bool CharacterKinetrax::CanStepOffset(const Vector3& moveVector) {
         return false;
     }
 
-    float upDistance = Mathf::Max(stepOffset, k_MinStepOffsetHeight);
+    float upDistance = Math::Max(stepOffset, k_MinStepOffsetHeight);
     Vector3 lift = Vector3::up * upDistance;
     // The space above the step must be free for the move and the capsule's whole
     // radius beyond it; a shorter probe lets the capsule ride up higher steps in
@@ -371,7 +371,7 @@ bool CharacterKinetrax::CheckSteepSlopeAhead(const Vector3& moveVector,
     if (CheckSteepSlopAhead(direction, distance, Vector3::zero)) return true;
     if (!alsoCheckForStepOffset || !isLocalHuman) return false;
     // A slope that starts just above the step's edge would be missed from ground level.
-    return CheckSteepSlopAhead(direction, Mathf::Max(distance, k_MinCheckSteepSlopeAheadDistance),
+    return CheckSteepSlopAhead(direction, Math::Max(distance, k_MinCheckSteepSlopeAheadDistance),
                                Vector3::up * stepOffset);
 }
 
@@ -386,7 +386,7 @@ bool CharacterKinetrax::CheckSteepSlopAhead(const Vector3& direction, float dist
     // past the contact reads the surface itself.
     Vector3 rayOrigin = position + transformedCenter() + offsetPosition;
     float slopeOffset =
-        Mathf::Clamp(m_SlopeMovementOffset, 0.0f, distance * k_SlopeCheckDistanceMultiplier);
+        Math::Clamp(m_SlopeMovementOffset, 0.0f, distance * k_SlopeCheckDistanceMultiplier);
     Vector3 rayTarget = hitInfo.point + direction * slopeOffset;
     Vector3 rayVector = rayTarget - rayOrigin;
     RaycastHit rayHit;
@@ -436,9 +436,9 @@ void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastH
                                              Vector3& currentPosition) {
     // The inflated capsule already carries the skin; the small one must stop a skin short.
     float collisionOffset = hitSmallCapsule ? skinWidth : k_CollisionOffset;
-    float hitDistance = Mathf::Max(hitInfoCapsule.distance - collisionOffset, 0.0f);
+    float hitDistance = Math::Max(hitInfoCapsule.distance - collisionOffset, 0.0f);
     MovePosition(direction * hitDistance, &direction, &hitInfoCapsule, currentPosition);
-    float remainingDistance = Mathf::Max(distance - hitInfoCapsule.distance, 0.0f);
+    float remainingDistance = Math::Max(distance - hitInfoCapsule.distance, 0.0f);
 
     // Capsule casts report the normal of the rounded contact; a ray to the contact point
     // gives the face's own normal, used when the two agree closely enough.
@@ -480,8 +480,8 @@ void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastH
         slideDirection.Normalize();
 
         if (slowAgainstWalls && minSlowAgainstWallsAngle < 90) {
-            float cosine = std::cos(minSlowAgainstWallsAngle * Mathf::Deg2Rad);
-            float factor = Mathf::Clamp01(Vector3::Dot(slideDirection, direction) / cosine);
+            float cosine = std::cos(minSlowAgainstWallsAngle * Math::Deg2Rad);
+            float factor = Math::Clamp01(Vector3::Dot(slideDirection, direction) / cosine);
             moveVector = slideDirection * remainingDistance * factor;
         } else {
             moveVector = slideDirection * remainingDistance;
@@ -489,8 +489,8 @@ void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastH
         hitNormal = slideNormal;
     }
 
-    if (direction.y < 0 && Mathf::Approximately(direction.x, 0) &&
-        Mathf::Approximately(direction.z, 0)) {
+    if (direction.y < 0 && Math::Approximately(direction.x, 0) &&
+        Math::Approximately(direction.z, 0)) {
         m_DownCollisionNormal = hitNormal;
     }
 }
@@ -526,8 +526,8 @@ void CharacterKinetrax::UpdateCollisionInfo(const Vector3& direction, const Rayc
 bool CharacterKinetrax::CanStickToGround(const Vector3& moveVector,
                                          MoveVector& getDownVector) const {
     Vector3 moveVectorNoY(moveVector.x, 0, moveVector.z);
-    float downDistance = Mathf::Max(moveVectorNoY.magnitude(), k_MinStickToGroundDownDistance);
-    if (moveVector.y < 0) downDistance = Mathf::Max(downDistance, std::fabs(moveVector.y));
+    float downDistance = Math::Max(moveVectorNoY.magnitude(), k_MinStickToGroundDownDistance);
+    if (moveVector.y < 0) downDistance = Math::Max(downDistance, std::fabs(moveVector.y));
     if (downDistance <= k_MaxStickToGroundDownDistance) {
         getDownVector = MoveVector(Vector3::down * downDistance, false);
         return true;
@@ -555,7 +555,7 @@ bool CharacterKinetrax::CheckCollisionBelow(float distance, RaycastHit& hitInfo,
     if (useSphereCast) {
         if (SmallSphereCast(Vector3::down, skinWidth + distance, hitInfo, offsetPosition, true,
                             currentPosition)) {
-            hitInfo.distance = Mathf::Max(0.0f, hitInfo.distance - skinWidth);
+            hitInfo.distance = Math::Max(0.0f, hitInfo.distance - skinWidth);
             return true;
         }
         if (!useSecondSphereCast) return false;
@@ -569,7 +569,7 @@ bool CharacterKinetrax::CheckCollisionBelow(float distance, RaycastHit& hitInfo,
             GetFootWorldPosition(currentPosition) + offsetPosition + Vector3::up * lift;
         if (!QueryRaycast(origin, Vector3::down, hitInfo, distance + lift)) return false;
     }
-    hitInfo.distance = Mathf::Max(0.0f, hitInfo.distance - lift);
+    hitInfo.distance = Math::Max(0.0f, hitInfo.distance - lift);
     return true;
 }
 
@@ -821,9 +821,9 @@ float CharacterKinetrax::CalculateSlideVerticalVelocity(const Vector3& slopeNorm
                                                         float slideGravityMultiplier,
                                                         float slideMaxSpeed) {
     float slopeAngle = Vector3::Angle(Vector3::up, slopeNormal);
-    float speed = Mathf::Clamp01(slopeAngle / 90.0f) * std::fabs(engine::Physics::gravity.y) *
+    float speed = Math::Clamp01(slopeAngle / 90.0f) * std::fabs(engine::Physics::gravity.y) *
                   slideGravityMultiplier * slidingTime;
-    return -Mathf::Clamp(speed, 0.0f, std::fabs(slideMaxSpeed));
+    return -Math::Clamp(speed, 0.0f, std::fabs(slideMaxSpeed));
 }
 
 void CharacterKinetrax::UpdateSlideDownSlopes() {
@@ -941,20 +941,20 @@ bool CharacterKinetrax::DoSlideMove(const Vector3& slopeNormal, float slidingTim
 // ---- height, centre and placement --------------------------------------------------
 
 float CharacterKinetrax::ValidateHeight(float newHeight) const {
-    return Mathf::Max(newHeight, radius * 2.0f);
+    return Math::Max(newHeight, radius * 2.0f);
 }
 
 void CharacterKinetrax::ValidateCapsule(bool updateCapsuleCollider, Vector3& currentPosition,
                                         bool checkForPenetration, bool updateGrounded) {
     float oldHeight = height;
-    slopeLimit = Mathf::Clamp(slopeLimit, 0.0f, k_MaxSlopeLimit);
-    skinWidth = Mathf::Max(skinWidth, k_MinSkinWidth);
+    slopeLimit = Math::Clamp(slopeLimit, 0.0f, k_MaxSlopeLimit);
+    skinWidth = Math::Max(skinWidth, k_MinSkinWidth);
     height = ValidateHeight(height);
 
     if (m_CapsuleCollider) {
         if (updateCapsuleCollider) {
             ApplyCapsuleShape(center, radius, height);
-        } else if (!Mathf::Approximately(oldHeight, height)) {
+        } else if (!Math::Approximately(oldHeight, height)) {
             m_CapsuleCollider->SetHeight(height);
         }
     }
@@ -982,7 +982,7 @@ Vector3 CharacterKinetrax::CenterForHeight(float validHeight, bool preserveFootP
 bool CharacterKinetrax::CanSetHeight(float newHeight, bool preserveFootPosition) {
     float validHeight = ValidateHeight(newHeight);
     Vector3 newCenter = CenterForHeight(validHeight, preserveFootPosition);
-    if (Mathf::Approximately(validHeight, height)) return true;
+    if (Math::Approximately(validHeight, height)) return true;
     return CanSetHeightAndCenter(validHeight, newCenter);
 }
 
@@ -1029,7 +1029,7 @@ bool CharacterKinetrax::TrySetHeight(float newHeight, bool preserveFootPosition,
 
     float validHeight = ValidateHeight(newHeight);
     Vector3 newCenter = CenterForHeight(validHeight, preserveFootPosition);
-    if (Mathf::Approximately(validHeight, height)) {
+    if (Math::Approximately(validHeight, height)) {
         return TrySetCenter(newCenter, checkForPenetration, updateGrounded);
     }
 

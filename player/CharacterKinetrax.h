@@ -13,9 +13,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/LayerMask.h"
-#include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Transform.h"
 
 namespace Kinetrax {
@@ -150,7 +150,7 @@ public:
 /// through the world, keeping a skin width from everything it touches, sliding along
 /// surfaces, stepping over low obstacles and staying on the ground downhill.
 /// Expects a CapsuleCollider (and usually a Rigidbody) on its scene object.
-class CharacterKinetrax : public engine::MonoBehaviour {
+class CharacterKinetrax : public engine::Behaviour {
 public:
     // ---- constants (metres unless stated) ----
     static constexpr int k_MaxMoveIterations = 20;

@@ -4,4 +4,4 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(IKHandling, MonoBehaviour, lookAtBodyWeightActive);
+ROLVEX_REFLECT(IKHandling, Behaviour, lookAtBodyWeightActive);

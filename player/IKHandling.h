@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// The body's inverse-kinematics settings the look switches between its view modes.
-class IKHandling : public engine::MonoBehaviour {
+class IKHandling : public engine::Behaviour {
 public:
     /// The body turns with the look-at target (forced look); off in free look so the
     /// head turns alone.

@@ -6,7 +6,7 @@
 using namespace engine;
 
 // The cooldowns are run-time state and stay out of the data.
-ROLVEX_REFLECT(Player, MonoBehaviour, className);
+ROLVEX_REFLECT(Player, Behaviour, className);
 
 void Player::Awake() {
     player = gameObject();

@@ -3,11 +3,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// The local player's cooldowns: every usable item of one cooldown category waits
 /// for the same end time.
-class Player : public engine::MonoBehaviour {
+class Player : public engine::Behaviour {
 public:
     /// The object of the Player that woke last; everyone else reads PlayerLook::player.
     static inline engine::Ref<engine::GameObject> player;

@@ -9,9 +9,9 @@
 #include "core/chatBox.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Time.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -26,7 +26,7 @@ using namespace engine;
 // More fields than one registration line takes, so they go in two runs.
 [[maybe_unused]] static const auto playerLookType =
     Reflect<PlayerLook>("PlayerLook")
-        .Base<MonoBehaviour>() ROLVEX_REFLECT_FIELDS(
+        .Base<Behaviour>() ROLVEX_REFLECT_FIELDS(
             PlayerLook, ik, movement, health, combat, camera, playerAni, XSensitivity, YSensitivity,
             MinimumX, MaximumX, firstPersonParent, freeLookParent, originalCameraPosition,
             viewBlockingLayers, zoomSpeed, distance, minDistance, maxDistance, target2, target3)
@@ -61,7 +61,7 @@ void PlayerLook::LinkSiblings() {
 
 void PlayerLook::Start() {
     LinkSiblings();
-    xSpeedS = ySpeedS = PlayerPrefs::GetFloat("CamSens", 0.5f);
+    xSpeedS = ySpeedS = Preferences::GetFloat("CamSens", 0.5f);
     seenXSensitivity_ = XSensitivity;
     seenYSensitivity_ = YSensitivity;
     pMask = playerMask;
@@ -74,7 +74,7 @@ void PlayerLook::Start() {
 }
 
 void PlayerLook::DeclareMessages(MessageTable& t) const {
-    MonoBehaviour::DeclareMessages(t);
+    Behaviour::DeclareMessages(t);
     t.On("clearCamTarg", &PlayerLook::clearCamTarg);
 }
 
@@ -94,7 +94,7 @@ Vector3 PlayerLook::lookPositionFar() const {
 
 Vector3 PlayerLook::lookPositionRaycasted() const {
     RaycastHit hit;
-    if (RolvexUtils::Utils::RaycastWithout(lookOrigin(), lookDirectionFar(), hit, Mathf::Infinity,
+    if (RolvexUtils::Utils::RaycastWithout(lookOrigin(), lookDirectionFar(), hit, Math::Infinity,
                                            gameObject(), playerMask))
         return hit.point;
     return lookPositionFar();
@@ -120,7 +120,7 @@ bool PlayerLook::InFirstPerson() const {
 float PlayerLook::ClampAngle(float angle, float min, float max) {
     if (angle < -360) angle += 360;
     if (angle > 360) angle -= 360;
-    return Mathf::Clamp(angle, min, max);
+    return Math::Clamp(angle, min, max);
 }
 
 // ---- view modes ----
@@ -286,7 +286,7 @@ void PlayerLook::LateUpdate() {
     const MoveState state = movement ? movement->state : MoveState::IDLE;
     if (!RolvexUtils::Utils::IsCursorOverUserInterface() && state != MoveState::RUNNING) {
         const float step = RolvexUtils::Utils::GetZoomUniversal() * zoomSpeed * 0.012f;
-        distance = Mathf::Clamp(distance - step, minDistance, maxDistance);
+        distance = Math::Clamp(distance - step, minDistance, maxDistance);
     }
 
     const bool swimming = state == MoveState::SWIMMING;

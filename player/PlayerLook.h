@@ -5,8 +5,8 @@
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/LayerMask.h"
-#include "engine/scene/MonoBehaviour.h"
 
 class Combat;
 class Health;
@@ -20,7 +20,7 @@ class Camera;
 
 /// The local player's camera and touch look. Publishes the player's object for
 /// everyone. Links left unset are taken from the same object when it wakes.
-class PlayerLook : public engine::MonoBehaviour {
+class PlayerLook : public engine::Behaviour {
 public:
     engine::Ref<IKHandling> ik;
     engine::Ref<PlayerMovement> movement;

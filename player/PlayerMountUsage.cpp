@@ -5,7 +5,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(PlayerMountUsage, MonoBehaviour, mount, seatOffsetY, dismount);
+ROLVEX_REFLECT(PlayerMountUsage, Behaviour, mount, seatOffsetY, dismount);
 
 bool PlayerMountUsage::IsMounted() const {
     if (!mount) return false;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// Which mount the player rides.
-class PlayerMountUsage : public engine::MonoBehaviour {
+class PlayerMountUsage : public engine::Behaviour {
 public:
     /// The mount being ridden; none on foot. A stun clears it.
     engine::Ref<engine::GameObject> mount;

@@ -13,7 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -34,7 +34,7 @@ ROLVEX_REFLECT_ENUM(MoveState, IDLE, STUNNED, WALKING, RUNNING, AIRBORNE, CLIMBI
 // More fields than one registration line takes, so they go in two runs.
 [[maybe_unused]] static const auto playerMovementType =
     Reflect<PlayerMovement>("PlayerMovement")
-        .Base<MonoBehaviour>() ROLVEX_REFLECT_FIELDS(
+        .Base<Behaviour>() ROLVEX_REFLECT_FIELDS(
             PlayerMovement, animator, health, controller, feetAudio, combat, look, mountUsage,
             collider, horizontal, vertical, targetFollow, state, moveDir, rotationSpeed, walkSpeed,
             walkAcceleration, walkDeceleration, runSpeed, runStepLength, runStepInterval,
@@ -210,8 +210,8 @@ Vector3 PlayerMovement::GetDesiredDirectionOnGround(const Vector3& dir) const {
 
 float PlayerMovement::AccelerateSpeed(const Vector2& input, float currentSpeed, float targetSpeed,
                                       float rate) {
-    return Mathf::MoveTowards(currentSpeed, input.magnitude() * targetSpeed,
-                              rate * Time::fixedDeltaTime);
+    return Math::MoveTowards(currentSpeed, input.magnitude() * targetSpeed,
+                             rate * Time::fixedDeltaTime);
 }
 
 float PlayerMovement::ApplyGravity(float y) const {
@@ -227,7 +227,7 @@ void PlayerMovement::RotateWithKeys() {
 
 float PlayerMovement::GetWalkOrRunSpeed() {
     const float deflection = Vector3(horizontal, 0, vertical).magnitude();
-    const float speed = Mathf::Min(deflection, 1.0f) * 6;
+    const float speed = Math::Min(deflection, 1.0f) * 6;
     runSpeed = speed;
     if (deflection > 0 && SittingOrSleeping()) {
         if (controller && controller->m_CapsuleCollider)
@@ -240,7 +240,7 @@ float PlayerMovement::GetWalkOrRunSpeed() {
 void PlayerMovement::ApplyFallDamage() {
     const float landing = std::fabs(lastFall.y);
     if (landing < fallDamageMinimumMagnitude) return;
-    const int amount = Mathf::RoundToInt(landing * fallDamageMultiplier);
+    const int amount = Math::RoundToInt(landing * fallDamageMultiplier);
     if (health) health->SetCurrent(health->current() - amount);
     if (combat) combat->ShowDamageEffect(amount, transform()->position(), -lastFall);
 }
@@ -355,7 +355,7 @@ void PlayerMovement::FixedUpdate() {
     controller->Move(moveDir * Time::fixedDeltaTime);
 
     if (animator) {
-        const float cycle = Mathf::Repeat(
+        const float cycle = Math::Repeat(
             animator->GetCurrentAnimatorStateInfo(0).normalizedTime + runCycleLegOffset, 1);
         jumpLeg = cycle < 0.5f ? 1.0f : -1.0f;
     }

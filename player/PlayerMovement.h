@@ -5,9 +5,9 @@
 
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Coroutine.h"
 #include "engine/scene/LayerMask.h"
-#include "engine/scene/MonoBehaviour.h"
 
 class Health;
 class Breath;
@@ -47,7 +47,7 @@ enum class MoveState : uint8_t {
 
 /// Turns touch input into the player's locomotion, one state per physics step.
 /// Links left unset are taken from the same object when it wakes.
-class PlayerMovement : public engine::MonoBehaviour {
+class PlayerMovement : public engine::Behaviour {
 public:
     /// Its "Sitting" and "Sleeping" parameters; layer 0 times `jumpLeg`.
     engine::Ref<engine::Animator> animator;

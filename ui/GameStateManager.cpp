@@ -1,20 +1,20 @@
 #include "ui/GameStateManager.h"
 
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(GameStateManager, MonoBehaviour);
+ROLVEX_REFLECT(GameStateManager, Behaviour);
 
 void GameStateManager::ReadStatistics() {
-    timesDiedS = PlayerPrefs::GetInt("timesDied", 0);
-    enemiesDefeatedS = PlayerPrefs::GetInt("enemiesDefeated", 0);
-    successfulDodgesS = PlayerPrefs::GetInt("dodges", 0);
-    containersBrokenS = PlayerPrefs::GetInt("containersBroken", 0);
-    spellsCastedS = PlayerPrefs::GetInt("spellsCasted", 0);
-    itemsHarvestedS = PlayerPrefs::GetInt("itemsHarvested", 0);
-    itemsCraftedS = PlayerPrefs::GetInt("itemsCrafted", 0);
+    timesDiedS = Preferences::GetInt("timesDied", 0);
+    enemiesDefeatedS = Preferences::GetInt("enemiesDefeated", 0);
+    successfulDodgesS = Preferences::GetInt("dodges", 0);
+    containersBrokenS = Preferences::GetInt("containersBroken", 0);
+    spellsCastedS = Preferences::GetInt("spellsCasted", 0);
+    itemsHarvestedS = Preferences::GetInt("itemsHarvested", 0);
+    itemsCraftedS = Preferences::GetInt("itemsCrafted", 0);
 }
 
 void GameStateManager::Awake() {

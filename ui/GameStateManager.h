@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// The game's flow between start menu, character creation and world, and the
 /// statistics counters that the rest of the game raises directly.
-class GameStateManager : public engine::MonoBehaviour {
+class GameStateManager : public engine::Behaviour {
 public:
     static inline engine::Ref<GameStateManager> singleton;
 

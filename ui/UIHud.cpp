@@ -11,8 +11,8 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(UIHud, MonoBehaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump,
-               autoRun, dodging, HPPanelText1, slider);
+ROLVEX_REFLECT(UIHud, Behaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump, autoRun,
+               dodging, HPPanelText1, slider);
 
 UIHud* UIHud::Find() {
     GameObject* hud = GameObject::FindWithTag("HUD");

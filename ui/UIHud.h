@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/GUIStyle.h"
 
 namespace engine {
@@ -11,7 +11,7 @@ class PlayerMovement;
 
 /// The heads-up display on the object tagged "HUD": the player's bars and buttons,
 /// and the panel of the creature the player has selected.
-class UIHud : public engine::MonoBehaviour {
+class UIHud : public engine::Behaviour {
 public:
     /// The player's movement; taken from the local player when first needed.
     engine::Ref<PlayerMovement> _pM;

@@ -6,7 +6,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(plInventory, MonoBehaviour, pl);
+ROLVEX_REFLECT(plInventory, Behaviour, pl);
 
 void plInventory::Start() {
     if (pl) return;
@@ -15,7 +15,7 @@ void plInventory::Start() {
 }
 
 void plInventory::DeclareMessages(MessageTable& t) const {
-    MonoBehaviour::DeclareMessages(t);
+    Behaviour::DeclareMessages(t);
     t.On("setIt", &plInventory::setIt);
     t.On("sortIt", &plInventory::sortIt);
 }

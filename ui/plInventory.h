@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 class PlayerInventory;
 
 /// The bag window's buttons: the split toggle and the sort. Both answer by name
 /// ("setIt", "sortIt") so the buttons can be wired in data.
-class plInventory : public engine::MonoBehaviour {
+class plInventory : public engine::Behaviour {
 public:
     /// Unset: the bag of the object tagged "Player", taken at start.
     engine::Ref<PlayerInventory> pl;

@@ -14,7 +14,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(DropDragger, MonoBehaviour, forceAmount, selectedRigidbody, targetCamera,
+ROLVEX_REFLECT(DropDragger, Behaviour, forceAmount, selectedRigidbody, targetCamera,
                originalScreenTargetPosition, originalRigidbodyPos, selectionDistance);
 
 void DropDragger::Start() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector3.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 class Camera;
@@ -9,7 +9,7 @@ class Rigidbody;
 }  // namespace engine
 
 /// On the camera: drag loose item and gold drops about with the pointer.
-class DropDragger : public engine::MonoBehaviour {
+class DropDragger : public engine::Behaviour {
 public:
     /// Strength of the pull.
     float forceAmount = 500;

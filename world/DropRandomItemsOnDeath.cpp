@@ -12,8 +12,8 @@ using namespace engine;
 using RolvexUtils::Utils;
 
 ROLVEX_REFLECT(ItemDropChance, void, drop, probability);
-ROLVEX_REFLECT(DropRandomItemsOnDeath, MonoBehaviour, radiusMultiplier, dropSolverAttempts,
-               dropChances, goldMin, goldMax, goldDrop, resourceS);
+ROLVEX_REFLECT(DropRandomItemsOnDeath, Behaviour, radiusMultiplier, dropSolverAttempts, dropChances,
+               goldMin, goldMax, goldDrop, resourceS);
 
 void DropRandomItemsOnDeath::DeclareMessages(MessageTable& t) const {
     t.On("OnDeath", &DropRandomItemsOnDeath::OnDeath);

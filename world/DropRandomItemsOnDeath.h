@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Coroutine.h"
-#include "engine/scene/MonoBehaviour.h"
 
 class ItemDrop;
 class GoldDrop;
@@ -18,7 +18,7 @@ struct ItemDropChance {
 
 /// A creature's or a breakable thing's loot: rolls its drop table and its gold when
 /// its death event fires, and lays the drops on reachable navigation-mesh points.
-class DropRandomItemsOnDeath : public engine::MonoBehaviour {
+class DropRandomItemsOnDeath : public engine::Behaviour {
 public:
     /// Radius of the random placement around the body, metres.
     float radiusMultiplier = 1;

@@ -15,7 +15,7 @@
 using namespace engine;
 using RolvexUtils::Utils;
 
-ROLVEX_REFLECT(GoldDrop, MonoBehaviour, gold, miniMap, rendererr, once, isOver);
+ROLVEX_REFLECT(GoldDrop, Behaviour, gold, miniMap, rendererr, once, isOver);
 
 void GoldDrop::Start() {
     if (transform()->position().y < -100 || gold <= 0) Destroy(gameObject(), 1);

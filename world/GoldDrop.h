@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 class Renderer;
@@ -10,7 +10,7 @@ class Renderer;
 class UIHud;
 
 /// Gold lying in the world, picked up by its on-screen button or by a tap.
-class GoldDrop : public engine::MonoBehaviour {
+class GoldDrop : public engine::Behaviour {
 public:
     int64_t gold = 0;
     /// The heads-up display, found by its tag at start.

@@ -25,8 +25,8 @@
 using namespace engine;
 using RolvexUtils::Utils;
 
-ROLVEX_REFLECT(ItemDrop, MonoBehaviour, itemData, amount, location, resourceDrop, miniMap,
-               rendererr, item, once, isOver);
+ROLVEX_REFLECT(ItemDrop, Behaviour, itemData, amount, location, resourceDrop, miniMap, rendererr,
+               item, once, isOver);
 
 namespace {
 

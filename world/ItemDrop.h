@@ -3,7 +3,7 @@
 #include "core/Item.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 class Renderer;
@@ -12,7 +12,7 @@ class ScriptableItem;
 class UIHud;
 
 /// An item stack lying in the world, picked up by its on-screen button or by a tap.
-class ItemDrop : public engine::MonoBehaviour {
+class ItemDrop : public engine::Behaviour {
 public:
     /// The definition the drop was authored with; names the item when `item` is blank.
     engine::Ref<ScriptableItem> itemData;

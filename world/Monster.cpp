@@ -12,7 +12,7 @@
 
 using namespace engine;
 
-ROLVEX_REFLECT(Monster, MonoBehaviour, health, nameOf);
+ROLVEX_REFLECT(Monster, Behaviour, health, nameOf);
 
 void Monster::Awake() {
     if (!health) health = GetComponent<Health>();

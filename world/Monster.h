@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 class Health;
 class PlayerMovement;
@@ -10,7 +10,7 @@ class PlayerMovement;
 /// A creature of the world; the player and creatures are the only fighters that take
 /// status effects. While it is the player's target it keeps the heads-up display's
 /// enemy panel up to date.
-class Monster : public engine::MonoBehaviour {
+class Monster : public engine::Behaviour {
 public:
     /// The creature's hit points; taken from the same object when unset.
     engine::Ref<Health> health;

@@ -11,7 +11,7 @@
 using namespace engine;
 using RolvexUtils::Utils;
 
-ROLVEX_REFLECT(resourceDrop, MonoBehaviour, crossHair, resourcer, isStorage, pI);
+ROLVEX_REFLECT(resourceDrop, Behaviour, crossHair, resourcer, isStorage, pI);
 
 namespace {
 

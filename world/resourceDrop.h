@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 class PlayerInventory;
 
 /// A resource giver: yields its `resourcer` drop near the player. Building parts
 /// carry one too (their item comes back when placement is cancelled), and the camera
 /// carries one for the bow's crosshair.
-class resourceDrop : public engine::MonoBehaviour {
+class resourceDrop : public engine::Behaviour {
 public:
     /// The bow's crosshair, shown and hidden on the camera's instance.
     engine::Ref<engine::GameObject> crossHair;

@@ -10,7 +10,7 @@ ROLVEX_REFLECT_ENUM(BuildingType1, Wood, Stone, CopperOre, IronOre, GoldOre, Sil
                     Diamond, SteelOre, Linen, Bone, Flower, Root, Sapphire, Amethyst, Emerald, Ruby,
                     Citrine, Topaz, Ash, Mushroom, CopperIngot, IronIngot, GoldIngot, SilverIngot,
                     PlatinumIngot, SteelIngot);
-ROLVEX_REFLECT(resourceType, MonoBehaviour, resourcetype);
+ROLVEX_REFLECT(resourceType, Behaviour, resourcetype);
 
 Vector3 resourceType::getrndpos() const {
     const Vector3 p = transform()->position();

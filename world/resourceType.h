@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector3.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 /// What a resource node yields.
 enum class BuildingType1 {
@@ -35,7 +35,7 @@ enum class BuildingType1 {
 };
 
 /// Marks a resource node with its kind.
-class resourceType : public engine::MonoBehaviour {
+class resourceType : public engine::Behaviour {
 public:
     BuildingType1 resourcetype = BuildingType1::Wood;
 

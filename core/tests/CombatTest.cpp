@@ -17,9 +17,9 @@
 #include "core/tests/FloatingTextCapture.h"
 #include "engine/base/Random.h"
 #include "engine/data/Application.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/data/tests/TempFolder.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/Runtime.h"
 #include "player/PlayerLook.h"
@@ -30,7 +30,7 @@ using namespace engine;
 
 namespace {
 
-class TestCombatBonus : public MonoBehaviour, public ICombatBonus {
+class TestCombatBonus : public Behaviour, public ICombatBonus {
 public:
     int damageBonus = 0, defenseBonus = 0, magicBonus = 0;
     int GetDamageBonus() override { return damageBonus; }
@@ -50,14 +50,14 @@ protected:
     void SetUp() override {
         Runtime::Get().Reset();
         Application::SetPersistentDataPath(folder.path());
-        PlayerPrefs::SetFilePath("");
+        Preferences::SetFilePath("");
         Random::InitState(1234);
         texts = std::make_unique<FloatingTextCapture>();
         Runtime::Get().Step(kFrame);
     }
     void TearDown() override {
         Runtime::Get().Reset();
-        PlayerPrefs::SetFilePath("");
+        Preferences::SetFilePath("");
         Application::SetPersistentDataPath("");
     }
 
@@ -133,13 +133,13 @@ TEST_F(CombatTest, PlayerStartsFromTheStoreWithItsDefaults) {
 }
 
 TEST_F(CombatTest, PlayerReadsStoredValuesAndItsAttributePoints) {
-    PlayerPrefs::SetFloat("baseDamage1", 7.5f);
-    PlayerPrefs::SetFloat("baseLuck1", 12.25f);
-    PlayerPrefs::SetFloat("maxSkills1", 10);
-    PlayerPrefs::SetInt("MagicIncrease", 0);
-    PlayerPrefs::SetInt("FocusIncrease", 2);  // only 1 reads as true
-    PlayerPrefs::SetInt("TamingLocked", 1);
-    PlayerPrefs::SetInt("courageLocked", 2);
+    Preferences::SetFloat("baseDamage1", 7.5f);
+    Preferences::SetFloat("baseLuck1", 12.25f);
+    Preferences::SetFloat("maxSkills1", 10);
+    Preferences::SetInt("MagicIncrease", 0);
+    Preferences::SetInt("FocusIncrease", 2);  // only 1 reads as true
+    Preferences::SetInt("TamingLocked", 1);
+    Preferences::SetInt("courageLocked", 2);
     Combat* p = Fighter("player", Kind::Player);
     auto* level = p->GetComponent<Level>();
     int points = 4;
@@ -253,7 +253,7 @@ TEST_F(CombatTest, RolledValuesStayWithinTheirBounds) {
                 lo += v * 0.11f;
                 hi += v * 0.15f;
             }
-            return std::pair{Mathf::RoundToInt(lo) + add, Mathf::RoundToInt(hi) + add};
+            return std::pair{Math::RoundToInt(lo) + add, Math::RoundToInt(hi) + add};
         };
         const int add = k.bonus + 1;
         const auto dBounds = bounds(dmg, str, {def, cou, dex, foc, intel, mag, luck, loy}, add);
@@ -716,8 +716,8 @@ TEST_F(TrainingTest, RiseChanceFollowsLuck) {
         }
         EXPECT_GT(rises, 0);
     }
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("baseMagic1"), p->baseMagic1);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("maxSkills1"), p->maxSkills);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("baseMagic1"), p->baseMagic1);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("maxSkills1"), p->maxSkills);
     EXPECT_NEAR(p->maxSkills + p->baseMagic1, 400, 1e-3f);
     const std::vector<Shown> shown = TakeTexts();
     ASSERT_FALSE(shown.empty());
@@ -742,7 +742,7 @@ TEST_F(TrainingTest, DecayChanceFollowsLuck) {
             ASSERT_EQ(p->baseCrafting1 < 50, r < k.below) << "luck " << k.luck << " roll " << r;
         }
     }
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("baseCrafting1"), p->baseCrafting1);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("baseCrafting1"), p->baseCrafting1);
     const std::vector<Shown> shown = TakeTexts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].text, "Crafting has decreased by 0.01");
@@ -765,7 +765,7 @@ TEST_F(TrainingTest, RiseCanPassOneHundredOnceAndDecayCanPassZeroOnce) {
         p->checkDecrease();
     EXPECT_LE(p->baseLoyalty1, 0);
     EXPECT_GT(p->baseLoyalty1, -0.01f);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("baseLoyalty1"), p->baseLoyalty1);
+    EXPECT_FLOAT_EQ(Preferences::GetFloat("baseLoyalty1"), p->baseLoyalty1);
 }
 
 TEST_F(TrainingTest, NothingRisesWithoutARisingMatchOrAPool) {
@@ -814,7 +814,7 @@ TEST_F(TrainingTest, CreaturesNeitherTrainNorDecay) {
     }
     EXPECT_EQ(c->baseMagic1, 5);
     EXPECT_EQ(c->baseCourage1, 5);
-    EXPECT_FALSE(PlayerPrefs::HasKey("baseMagic1"));
+    EXPECT_FALSE(Preferences::HasKey("baseMagic1"));
 }
 
 }  // namespace

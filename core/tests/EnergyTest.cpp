@@ -7,7 +7,7 @@
 #include "core/Level.h"
 #include "core/Mana.h"
 #include "engine/data/Application.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/data/tests/TempFolder.h"
 #include "engine/scene/Runtime.h"
 #include "player/PlayerLook.h"
@@ -20,7 +20,7 @@ using namespace engine;
 namespace {
 
 // A component whose health bonus the test sets.
-class TestHealthBonus : public MonoBehaviour, public IHealthBonus {
+class TestHealthBonus : public Behaviour, public IHealthBonus {
 public:
     int bonus = 0;
     int recovery = 0;
@@ -304,7 +304,7 @@ protected:
     void SetUp() override {
         EnergyTest::SetUp();
         Application::SetPersistentDataPath(folder.path());
-        PlayerPrefs::SetFilePath("");
+        Preferences::SetFilePath("");
     }
     void TearDown() override {
         for (int32_t* counter :
@@ -313,7 +313,7 @@ protected:
               &GameStateManager::spellsCastedS, &GameStateManager::itemsHarvestedS,
               &GameStateManager::itemsCraftedS})
             *counter = 0;
-        PlayerPrefs::SetFilePath("");
+        Preferences::SetFilePath("");
         Application::SetPersistentDataPath("");
         EnergyTest::TearDown();
     }
@@ -321,8 +321,8 @@ protected:
 };
 
 TEST_F(DeathTest, DeathIsCountedAndClearsThePlayersTarget) {
-    PlayerPrefs::SetInt("timesDied", 4);
-    PlayerPrefs::SetInt("itemsCrafted", 2);
+    Preferences::SetInt("timesDied", 4);
+    Preferences::SetInt("itemsCrafted", 2);
     GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
     EXPECT_EQ(GameStateManager::timesDiedS, 4);
     EXPECT_EQ(GameStateManager::itemsCraftedS, 2);
@@ -358,7 +358,7 @@ TEST_F(DeathTest, DeathIsCountedAndClearsThePlayersTarget) {
     EXPECT_FALSE(hud->openedStats);
     EXPECT_FALSE(info->activeSelf());
     // Only the save writes the counters back.
-    EXPECT_EQ(PlayerPrefs::GetInt("timesDied"), 4);
+    EXPECT_EQ(Preferences::GetInt("timesDied"), 4);
 }
 
 TEST_F(DeathTest, DeathWithoutHeadsUpDisplayStillCounts) {

@@ -210,7 +210,7 @@ TEST_F(ItemsTest, DuplicateNamesLeaveTheRegistryUnbuilt) {
     std::vector<std::unique_ptr<ScriptableItem>> owned;
     std::vector<ScriptableItem*> assets;
     for (const char* name : {"Ring", "Amulet", "Ring"}) {
-        owned.push_back(ScriptableObject::CreateInstance<ScriptableItem>());
+        owned.push_back(DataAsset::CreateInstance<ScriptableItem>());
         owned.back()->SetName(name);
         assets.push_back(owned.back().get());
     }

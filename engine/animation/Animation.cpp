@@ -12,7 +12,7 @@ namespace engine {
 
 ROLVEX_REFLECT_ENUM(WrapMode, Default, Once, Loop, PingPong, ClampForever);
 static const auto animationType = Reflect<Animation>("Animation")
-                                      .Base<Behaviour>()
+                                      .Base<SwitchableComponent>()
                                       .Property("clip", &Animation::clip, &Animation::SetClip)
                                       .Property("clips", &Animation::clips, &Animation::SetClips)
                                       .Field("playAutomatically", &Animation::playAutomatically)

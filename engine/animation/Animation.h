@@ -40,7 +40,7 @@ private:
 /// holding its last frame). Time advances once a frame in the animation phase by
 /// Time::deltaTime × the state's speed; clip events are sent as the Animator sends them.
 /// A Once clip stops at its end and rewinds.
-class Animation : public Behaviour {
+class Animation : public SwitchableComponent {
 public:
     Animation();
     ~Animation() override;

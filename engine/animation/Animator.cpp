@@ -7,9 +7,9 @@
 #include "engine/animation/AnimationFrame.h"
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 
@@ -19,7 +19,7 @@ ROLVEX_REFLECT_ENUM(AnimatorUpdateMode, Normal, AnimatePhysics, UnscaledTime);
 ROLVEX_REFLECT_ENUM(AnimatorCullingMode, AlwaysAnimate, CullUpdateTransforms, CullCompletely);
 static const auto animatorType =
     Reflect<Animator>("Animator")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                   &Animator::SetRuntimeAnimatorController)
         .Field("speed", &Animator::speed)
@@ -334,7 +334,7 @@ void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
         }
         return;
     }
-    p->f = Mathf::SmoothDamp(p->f, value, p->velocity, dampTime, Mathf::Infinity, deltaTime);
+    p->f = Math::SmoothDamp(p->f, value, p->velocity, dampTime, Math::Infinity, deltaTime);
 }
 float Animator::GetFloat(std::string_view n) {
     return GetFloat(StringToHash(n));
@@ -418,7 +418,7 @@ void Animator::SetLayerWeight(int layer, float weight) {
         Debug::LogWarningFormat("Animator {}: layer {} does not exist", name(), layer);
         return;
     }
-    layers_[static_cast<size_t>(layer)].weight = Mathf::Clamp01(weight);
+    layers_[static_cast<size_t>(layer)].weight = Math::Clamp01(weight);
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) {
@@ -642,14 +642,14 @@ void Animator::RunIKPass() {
     goals_ = {};
     hints_ = {};
     lookAt_ = LookAtWeights{};
-    std::vector<Ref<MonoBehaviour>> receivers;
-    for (MonoBehaviour* b : gameObject()->GetComponents<MonoBehaviour>())
+    std::vector<Ref<Behaviour>> receivers;
+    for (Behaviour* b : gameObject()->GetComponents<Behaviour>())
         receivers.emplace_back(b);
     Ref<Animator> self(this);
     for (size_t i = 0; i < layers_.size(); ++i) {
         if (!layers_[i].ik) continue;
         for (const auto& r : receivers) {
-            MonoBehaviour* b = r.get();
+            Behaviour* b = r.get();
             if (b && b->isActiveAndEnabled()) EngineCallbacks::AnimatorIK(*b, static_cast<int>(i));
             if (!self) return;
         }
@@ -666,10 +666,10 @@ void Animator::SetIKRotation(AvatarIKGoal goal, const Quaternion& rotation) {
     goals_[static_cast<size_t>(goal)].rotation = rotation;
 }
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
-    goals_[static_cast<size_t>(goal)].positionWeight = Mathf::Clamp01(weight);
+    goals_[static_cast<size_t>(goal)].positionWeight = Math::Clamp01(weight);
 }
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
-    goals_[static_cast<size_t>(goal)].rotationWeight = Mathf::Clamp01(weight);
+    goals_[static_cast<size_t>(goal)].rotationWeight = Math::Clamp01(weight);
 }
 Vector3 Animator::GetIKPosition(AvatarIKGoal goal) const {
     return goals_[static_cast<size_t>(goal)].position;
@@ -687,7 +687,7 @@ void Animator::SetIKHintPosition(AvatarIKHint hint, const Vector3& position) {
     hints_[static_cast<size_t>(hint)].position = position;
 }
 void Animator::SetIKHintPositionWeight(AvatarIKHint hint, float weight) {
-    hints_[static_cast<size_t>(hint)].weight = Mathf::Clamp01(weight);
+    hints_[static_cast<size_t>(hint)].weight = Math::Clamp01(weight);
 }
 Vector3 Animator::GetIKHintPosition(AvatarIKHint hint) const {
     return hints_[static_cast<size_t>(hint)].position;
@@ -697,8 +697,8 @@ float Animator::GetIKHintPositionWeight(AvatarIKHint hint) const {
 }
 void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight,
                                float clampWeight) {
-    lookAt_ = {Mathf::Clamp01(weight), Mathf::Clamp01(bodyWeight), Mathf::Clamp01(headWeight),
-               Mathf::Clamp01(eyesWeight), Mathf::Clamp01(clampWeight)};
+    lookAt_ = {Math::Clamp01(weight), Math::Clamp01(bodyWeight), Math::Clamp01(headWeight),
+               Math::Clamp01(eyesWeight), Math::Clamp01(clampWeight)};
 }
 
 // ---- bones --------------------------------------------------------------------------------

@@ -128,7 +128,7 @@ struct LookAtWeights {
 /// the look-at set there can be read back. Changes of state are immediate headless.
 ///
 /// Unknown parameter names and kinds that don't match are logged and ignored.
-class Animator : public Behaviour {
+class Animator : public SwitchableComponent {
 public:
     /// The id of a parameter or state name (stable for the run and between runs).
     static int StringToHash(std::string_view name);

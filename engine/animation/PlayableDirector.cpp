@@ -15,7 +15,7 @@ namespace engine {
 
 ROLVEX_REFLECT_ENUM(DirectorWrapMode, Hold, Loop, None);
 ROLVEX_REFLECT_ENUM(DirectorUpdateMode, DSPClock, GameTime, UnscaledGameTime, Manual);
-ROLVEX_REFLECT(PlayableDirector, Behaviour, playableAsset, playOnAwake, extrapolationMode,
+ROLVEX_REFLECT(PlayableDirector, SwitchableComponent, playableAsset, playOnAwake, extrapolationMode,
                timeUpdateMode, initialTime);
 
 namespace {

@@ -27,7 +27,7 @@ enum class DirectorUpdateMode { DSPClock, GameTime, UnscaledGameTime, Manual };
 
 /// Plays a timeline asset: a clock from 0 to the asset's duration, advanced once a
 /// frame in the animation phase.
-class PlayableDirector : public Behaviour {
+class PlayableDirector : public SwitchableComponent {
 public:
     Ref<PlayableAsset> playableAsset;
     /// Plays whenever the component becomes enabled on an active object.

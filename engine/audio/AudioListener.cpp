@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(AudioListener, Behaviour);
+ROLVEX_REFLECT(AudioListener, SwitchableComponent);
 
 void AudioListener::SetVolume(float value) {
     volume_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : volume_;

@@ -5,7 +5,7 @@
 namespace engine {
 
 /// The ears of the scene (usually on the main camera), and the global volume and pause.
-class AudioListener : public Behaviour {
+class AudioListener : public SwitchableComponent {
 public:
     /// 0..1; clamped.
     static float volume() { return volume_; }

@@ -19,7 +19,7 @@ namespace engine {
 ROLVEX_REFLECT_ENUM(AudioRolloffMode, Logarithmic, Linear, Custom);
 static const auto audioSourceType =
     Reflect<AudioSource>("AudioSource")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .Field("clip", &AudioSource::clip)
         .Property("volume", &AudioSource::volume, &AudioSource::SetVolume)
         .Field("pitch", &AudioSource::pitch)

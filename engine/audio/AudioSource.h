@@ -14,7 +14,7 @@ enum class AudioRolloffMode { Logarithmic, Linear, Custom };
 /// Plays clips. Headless nothing is heard: every start is recorded in AudioLog, and the
 /// playback clock runs in real time (the game's time scale doesn't slow sound) times
 /// the pitch, so isPlaying turns false once a non-looping clip has run its length.
-class AudioSource : public Behaviour {
+class AudioSource : public SwitchableComponent {
 public:
     Ref<AudioClip> clip;
     /// 0..1; clamped.

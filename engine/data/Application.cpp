@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/base/Debug.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/io/Directory.h"
 #include "engine/scene/Runtime.h"
 
@@ -99,7 +99,7 @@ void Application::Quit() {
     if (Runtime::Get().quitRequested()) return;
     Runtime::Get().Quit();
     Runtime::Guard([] { quitting.Invoke(); });
-    PlayerPrefs::Save();
+    Preferences::Save();
 }
 
 bool Application::isQuitting() {

@@ -7,7 +7,7 @@
 
 #include "engine/base/Debug.h"
 #include "engine/data/Application.h"
-#include "engine/data/ScriptableObject.h"
+#include "engine/data/DataAsset.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
 #include "engine/io/Path.h"
@@ -17,12 +17,12 @@
 namespace engine {
 
 /// The loader's way into a data asset's load and unload callbacks.
-struct ScriptableObjectEvents {
-    static void Loaded(ScriptableObject& so) {
+struct DataAssetEvents {
+    static void Loaded(DataAsset& so) {
         Runtime::Guard([&] { so.Awake(); });
         Runtime::Guard([&] { so.OnEnable(); });
     }
-    static void Unloaded(ScriptableObject& so) {
+    static void Unloaded(DataAsset& so) {
         Runtime::Guard([&] { so.OnDisable(); });
     }
 };
@@ -133,7 +133,7 @@ Object* LoadDataAsset(std::string_view path, const json& file) {
                             "': " + why);
         }
     }
-    if (auto* so = dynamic_cast<ScriptableObject*>(asset)) ScriptableObjectEvents::Loaded(*so);
+    if (auto* so = dynamic_cast<DataAsset*>(asset)) DataAssetEvents::Loaded(*so);
     return asset;
 }
 
@@ -179,7 +179,7 @@ Object* FindCached(std::string_view path, const std::type_info& wanted) {
 Object* MakeHandle(std::string_view path, const RefTarget& wanted) {
     if (!wanted.make) return nullptr;
     const TypeInfo* type = Reflection::Find(wanted.type);
-    if (type && type->IsA(ScriptableObject::Type())) return nullptr;  // needs a file
+    if (type && type->IsA(DataAsset::Type())) return nullptr;  // needs a file
     Entry& entry = AddEntry(path);
     entry.owned = wanted.make();
     entry.handleType = &wanted.type;
@@ -209,7 +209,7 @@ void Resources::InstallHooks() {
             return Load(path, wanted);
         };
         RefContext::assetPath = [](const Object* asset) { return PathOf(asset); };
-        ScriptableObject::Type();
+        DataAsset::Type();
         return true;
     }();
     (void)installed;
@@ -305,8 +305,7 @@ void Resources::UnloadAll() {
     State& s = state();
     for (auto& [path, list] : s.byPath) {
         for (auto& e : list) {
-            if (auto* so = dynamic_cast<ScriptableObject*>(e->owned.get()))
-                ScriptableObjectEvents::Unloaded(*so);
+            if (auto* so = dynamic_cast<DataAsset*>(e->owned.get())) DataAssetEvents::Unloaded(*so);
         }
     }
     // Moved out first: an asset's destructor may ask about other assets.

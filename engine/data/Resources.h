@@ -20,7 +20,7 @@ namespace engine {
 /// The asset's name is its file name without folder and extension.
 ///
 /// File kinds:
-/// - Data asset: a JSON object with "class" naming a registered ScriptableObject type
+/// - Data asset: a JSON object with "class" naming a registered DataAsset type
 ///   and its fields by name: {"class": "MeleeWeaponItem", "maxStack": 1,
 ///   "drop": "Templates/Drops/Sword"}. References are paths.
 /// - Template: a JSON object record of ObjectFile's format (no "class"); loads as a

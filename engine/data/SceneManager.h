@@ -12,7 +12,7 @@
 namespace engine {
 
 enum class LoadSceneMode {
-    Single,    // closes every open scene (DontDestroyOnLoad objects stay), opens this one
+    Single,    // closes every open scene (KeepAcrossScenes objects stay), opens this one
     Additive,  // opens this one beside the others; the active scene stays
 };
 
@@ -71,7 +71,7 @@ public:
     static Scene* GetActiveScene();
     /// False for a scene that isn't open.
     static bool SetActiveScene(Scene* scene);
-    /// Open scenes, in opening order (without the DontDestroyOnLoad scene).
+    /// Open scenes, in opening order (without the KeepAcrossScenes scene).
     static std::vector<Scene*> GetOpenScenes();
     static int sceneCount();
     static Scene* GetSceneAt(int index);

@@ -6,7 +6,7 @@
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
 #include "engine/input/InputState.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -210,10 +210,10 @@ void InputState::Latch() {
         float& value = smoothed[std::string(axis.name)];
         const float target = RawKeyAxis(*this, axis);
         if (target == 0.0f) {
-            value = Mathf::MoveTowards(value, 0.0f, kAxisGravity * dt);
+            value = Math::MoveTowards(value, 0.0f, kAxisGravity * dt);
         } else {
-            if (value != 0.0f && Mathf::Sign(value) != Mathf::Sign(target)) value = 0.0f;
-            value = Mathf::MoveTowards(value, target, kAxisSensitivity * dt);
+            if (value != 0.0f && Math::Sign(value) != Math::Sign(target)) value = 0.0f;
+            value = Math::MoveTowards(value, target, kAxisSensitivity * dt);
         }
     }
 }

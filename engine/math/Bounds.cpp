@@ -22,8 +22,8 @@ bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
         float t1 = (lo[axis] - origin) / direction;
         float t2 = (hi[axis] - origin) / direction;
         if (t1 > t2) std::swap(t1, t2);
-        enter = Mathf::Max(enter, t1);
-        exit = Mathf::Min(exit, t2);
+        enter = Math::Max(enter, t1);
+        exit = Math::Min(exit, t2);
         if (enter > exit) return false;
     }
     distance = enter;

@@ -13,7 +13,7 @@ namespace {
 std::uint8_t ToByte(float channel) {
     if (!(channel > 0.0f)) return 0;  // also NaN
     if (channel >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(Mathf::Round(channel * 255.0f));
+    return static_cast<std::uint8_t>(Math::Round(channel * 255.0f));
 }
 
 std::optional<int> HexDigit(char c) {
@@ -49,8 +49,8 @@ constexpr std::array<NamedColor, 23> kNamedColors{{
 }  // namespace
 
 void Color::RGBToHSV(const Color& rgb, float& h, float& s, float& v) {
-    float max = Mathf::Max({rgb.r, rgb.g, rgb.b});
-    float min = Mathf::Min({rgb.r, rgb.g, rgb.b});
+    float max = Math::Max({rgb.r, rgb.g, rgb.b});
+    float min = Math::Min({rgb.r, rgb.g, rgb.b});
     float delta = max - min;
     v = max;
     s = max > 0.0f ? delta / max : 0.0f;
@@ -103,9 +103,9 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
         }
     }
     if (!hdr) {
-        out.r = Mathf::Clamp01(out.r);
-        out.g = Mathf::Clamp01(out.g);
-        out.b = Mathf::Clamp01(out.b);
+        out.r = Math::Clamp01(out.r);
+        out.g = Math::Clamp01(out.g);
+        out.b = Math::Clamp01(out.b);
     }
     return out;
 }
@@ -113,7 +113,7 @@ Color Color::HSVToRGB(float h, float s, float v, bool hdr) {
 Color32::Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
 Color32 Color32::Lerp(const Color32& a, const Color32& b, float t) {
-    t = Mathf::Clamp01(t);
+    t = Math::Clamp01(t);
     auto mix = [t](std::uint8_t x, std::uint8_t y) {
         return static_cast<std::uint8_t>(static_cast<float>(x) +
                                          (static_cast<float>(y) - static_cast<float>(x)) * t);

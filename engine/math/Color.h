@@ -7,7 +7,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Vector4.h"
 
 namespace engine {
@@ -50,11 +50,11 @@ struct Color {
 
     /// Perceived brightness (Rec. 601 weights).
     constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-    constexpr float maxColorComponent() const { return Mathf::Max({r, g, b}); }
+    constexpr float maxColorComponent() const { return Math::Max({r, g, b}); }
 
     /// t is clamped to 0..1.
     static constexpr Color Lerp(const Color& a, const Color& b, float t) {
-        return LerpUnclamped(a, b, Mathf::Clamp01(t));
+        return LerpUnclamped(a, b, Math::Clamp01(t));
     }
     static constexpr Color LerpUnclamped(const Color& a, const Color& b, float t) {
         return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,

@@ -101,7 +101,7 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& scale) {
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fieldOfView, float aspect, float zNear, float zFar) {
-    return FromGlm(glm::perspectiveRH_NO(fieldOfView * Mathf::Deg2Rad, aspect, zNear, zFar));
+    return FromGlm(glm::perspectiveRH_NO(fieldOfView * Math::Deg2Rad, aspect, zNear, zFar));
 }
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear,

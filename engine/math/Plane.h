@@ -63,7 +63,7 @@ struct Plane {
     bool Raycast(const Ray& ray, float& enter) const {
         float along = Vector3::Dot(ray.direction, normal);
         float toPlane = -Vector3::Dot(ray.origin, normal) - distance;
-        if (Mathf::Approximately(along, 0.0f)) {
+        if (Math::Approximately(along, 0.0f)) {
             enter = 0.0f;
             return false;
         }

@@ -67,8 +67,8 @@ Vector3 Quaternion::eulerAngles() const {
 
 void Quaternion::ToAngleAxis(float& angleDegrees, Vector3& axis) const {
     Quaternion q = Normalize(*this);
-    float w = Mathf::Clamp(q.w, -1.0f, 1.0f);
-    angleDegrees = 2.0f * std::acos(w) * Mathf::Rad2Deg;
+    float w = Math::Clamp(q.w, -1.0f, 1.0f);
+    angleDegrees = 2.0f * std::acos(w) * Math::Rad2Deg;
     float s = std::sqrt(1.0f - w * w);
     if (s < 1e-6f) {
         axis = Vector3::right;
@@ -86,7 +86,7 @@ Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
 Quaternion Quaternion::AngleAxis(float angleDegrees, const Vector3& axis) {
     Vector3 unit = axis.normalized();
     if (unit == Vector3::zero) return identity;
-    float half = angleDegrees * Mathf::Deg2Rad * 0.5f;
+    float half = angleDegrees * Math::Deg2Rad * 0.5f;
     float s = std::sin(half);
     return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
 }
@@ -118,7 +118,7 @@ Quaternion Quaternion::FromToRotation(const Vector3& fromDirection, const Vector
 }
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
-    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+    return SlerpUnclamped(a, b, Math::Clamp01(t));
 }
 
 Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
@@ -126,7 +126,7 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
 }
 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t) {
-    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    return LerpUnclamped(a, b, Math::Clamp01(t));
 }
 
 Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
@@ -142,15 +142,15 @@ Quaternion Quaternion::Inverse(const Quaternion& rotation) {
 }
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
-    float dot = Mathf::Min(std::fabs(Dot(a, b)), 1.0f);
-    return dot > kEqualDot ? 0.0f : std::acos(dot) * 2.0f * Mathf::Rad2Deg;
+    float dot = Math::Min(std::fabs(Dot(a, b)), 1.0f);
+    return dot > kEqualDot ? 0.0f : std::acos(dot) * 2.0f * Math::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to,
                                      float maxDegreesDelta) {
     float angle = Angle(from, to);
     if (angle == 0.0f) return to;
-    return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
+    return SlerpUnclamped(from, to, Math::Min(1.0f, maxDegreesDelta / angle));
 }
 
 Quaternion Quaternion::Normalize(const Quaternion& q) {

@@ -42,11 +42,11 @@ struct Rect {
     }
     /// The overlapping part; zero-sized when the two don't overlap.
     static constexpr Rect Intersect(const Rect& a, const Rect& b) {
-        const float x0 = Mathf::Max(a.x, b.x);
-        const float y0 = Mathf::Max(a.y, b.y);
-        const float x1 = Mathf::Min(a.xMax(), b.xMax());
-        const float y1 = Mathf::Min(a.yMax(), b.yMax());
-        return {x0, y0, Mathf::Max(0.0f, x1 - x0), Mathf::Max(0.0f, y1 - y0)};
+        const float x0 = Math::Max(a.x, b.x);
+        const float y0 = Math::Max(a.y, b.y);
+        const float x1 = Math::Min(a.xMax(), b.xMax());
+        const float y1 = Math::Min(a.yMax(), b.yMax());
+        return {x0, y0, Math::Max(0.0f, x1 - x0), Math::Max(0.0f, y1 - y0)};
     }
 
     friend constexpr bool operator==(const Rect& a, const Rect& b) {

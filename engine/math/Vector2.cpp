@@ -17,11 +17,11 @@ float Vector2::Angle(const Vector2& from, const Vector2& to) {
     float denominator = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denominator < 1e-15f) return 0.0f;
     // atan2 stays precise for nearly parallel and nearly opposite vectors.
-    return std::atan2(std::fabs(from.x * to.y - from.y * to.x), Dot(from, to)) * Mathf::Rad2Deg;
+    return std::atan2(std::fabs(from.x * to.y - from.y * to.x), Dot(from, to)) * Math::Rad2Deg;
 }
 
 float Vector2::SignedAngle(const Vector2& from, const Vector2& to) {
-    return Angle(from, to) * Mathf::Sign(from.x * to.y - from.y * to.x);
+    return Angle(from, to) * Math::Sign(from.x * to.y - from.y * to.x);
 }
 
 Vector2 Vector2::ClampMagnitude(const Vector2& v, float maxLength) {

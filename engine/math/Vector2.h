@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -89,10 +89,10 @@ struct Vector2 {
         return {a.x * b.x, a.y * b.y};
     }
     static constexpr Vector2 Min(const Vector2& a, const Vector2& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)};
+        return {Math::Min(a.x, b.x), Math::Min(a.y, b.y)};
     }
     static constexpr Vector2 Max(const Vector2& a, const Vector2& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)};
+        return {Math::Max(a.x, b.x), Math::Max(a.y, b.y)};
     }
     static constexpr Vector2 Reflect(const Vector2& inDirection, const Vector2& inNormal);
 
@@ -141,7 +141,7 @@ inline float Vector2::Distance(const Vector2& a, const Vector2& b) {
     return (a - b).magnitude();
 }
 constexpr Vector2 Vector2::Lerp(const Vector2& a, const Vector2& b, float t) {
-    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    return LerpUnclamped(a, b, Math::Clamp01(t));
 }
 constexpr Vector2 Vector2::LerpUnclamped(const Vector2& a, const Vector2& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
@@ -199,20 +199,20 @@ struct Vector2Int {
     }
 
     static Vector2Int FloorToInt(const Vector2& v) {
-        return {Mathf::FloorToInt(v.x), Mathf::FloorToInt(v.y)};
+        return {Math::FloorToInt(v.x), Math::FloorToInt(v.y)};
     }
     static Vector2Int CeilToInt(const Vector2& v) {
-        return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y)};
+        return {Math::CeilToInt(v.x), Math::CeilToInt(v.y)};
     }
-    /// Halves go to even, as Mathf::RoundToInt.
+    /// Halves go to even, as Math::RoundToInt.
     static Vector2Int RoundToInt(const Vector2& v) {
-        return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y)};
+        return {Math::RoundToInt(v.x), Math::RoundToInt(v.y)};
     }
     static constexpr Vector2Int Min(const Vector2Int& a, const Vector2Int& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)};
+        return {Math::Min(a.x, b.x), Math::Min(a.y, b.y)};
     }
     static constexpr Vector2Int Max(const Vector2Int& a, const Vector2Int& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)};
+        return {Math::Max(a.x, b.x), Math::Max(a.y, b.y)};
     }
 
     glm::ivec2 ToGlm() const { return {x, y}; }

@@ -35,7 +35,7 @@ Vector3 Vector3::MoveTowards(const Vector3& current, const Vector3& target,
 
 Vector3 Vector3::Project(const Vector3& vector, const Vector3& onNormal) {
     float sqrLength = onNormal.sqrMagnitude();
-    if (sqrLength < Mathf::Epsilon) return zero;
+    if (sqrLength < Math::Epsilon) return zero;
     return onNormal * (Dot(vector, onNormal) / sqrLength);
 }
 
@@ -48,11 +48,11 @@ float Vector3::Angle(const Vector3& from, const Vector3& to) {
     if (denominator < 1e-15f) return 0.0f;
     // atan2 stays precise for nearly parallel and nearly opposite vectors, where acos of a
     // rounded cosine snaps to 0 or 180.
-    return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * Mathf::Rad2Deg;
+    return std::atan2(Cross(from, to).magnitude(), Dot(from, to)) * Math::Rad2Deg;
 }
 
 float Vector3::SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
-    return Angle(from, to) * Mathf::Sign(Dot(axis, Cross(from, to)));
+    return Angle(from, to) * Math::Sign(Dot(axis, Cross(from, to)));
 }
 
 Vector3 Vector3::ClampMagnitude(const Vector3& v, float maxLength) {
@@ -62,7 +62,7 @@ Vector3 Vector3::ClampMagnitude(const Vector3& v, float maxLength) {
 
 Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity,
                             float smoothTime, float maxSpeed, float deltaTime) {
-    smoothTime = Mathf::Max(0.0001f, smoothTime);
+    smoothTime = Math::Max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * deltaTime;
     float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -85,7 +85,7 @@ Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 target, Vector3& cur
 }
 
 Vector3 Vector3::Slerp(const Vector3& a, const Vector3& b, float t) {
-    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+    return SlerpUnclamped(a, b, Math::Clamp01(t));
 }
 
 Vector3 Vector3::SlerpUnclamped(const Vector3& a, const Vector3& b, float t) {
@@ -94,10 +94,10 @@ Vector3 Vector3::SlerpUnclamped(const Vector3& a, const Vector3& b, float t) {
     if (lengthA < 1e-6f || lengthB < 1e-6f) return LerpUnclamped(a, b, t);
     Vector3 dirA = a / lengthA;
     Vector3 dirB = b / lengthB;
-    float cosine = Mathf::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
+    float cosine = Math::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
     float angle = std::acos(cosine);
     if (angle < 1e-5f) return LerpUnclamped(a, b, t);
-    return TurnTowards(dirA, dirB, cosine, angle * t) * Mathf::LerpUnclamped(lengthA, lengthB, t);
+    return TurnTowards(dirA, dirB, cosine, angle * t) * Math::LerpUnclamped(lengthA, lengthB, t);
 }
 
 Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
@@ -109,12 +109,12 @@ Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, fl
     }
     Vector3 dirA = current / lengthA;
     Vector3 dirB = target / lengthB;
-    float cosine = Mathf::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
+    float cosine = Math::Clamp(Dot(dirA, dirB), -1.0f, 1.0f);
     float angle = std::acos(cosine);
     // A negative step turns away, but no further than pointing straight away from target.
-    float turn = Mathf::Clamp(maxRadiansDelta, -(Mathf::PI - angle), angle);
+    float turn = Math::Clamp(maxRadiansDelta, -(Math::PI - angle), angle);
     Vector3 direction = turn == angle ? dirB : TurnTowards(dirA, dirB, cosine, turn);
-    return direction * Mathf::MoveTowards(lengthA, lengthB, maxMagnitudeDelta);
+    return direction * Math::MoveTowards(lengthA, lengthB, maxMagnitudeDelta);
 }
 
 void Vector3::OrthoNormalize(Vector3& normal, Vector3& tangent) {

@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {
@@ -119,13 +119,13 @@ struct Vector3 {
         return {a.x * b.x, a.y * b.y, a.z * b.z};
     }
     static constexpr Vector3 Min(const Vector3& a, const Vector3& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
+        return {Math::Min(a.x, b.x), Math::Min(a.y, b.y), Math::Min(a.z, b.z)};
     }
     static constexpr Vector3 Max(const Vector3& a, const Vector3& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z)};
+        return {Math::Max(a.x, b.x), Math::Max(a.y, b.y), Math::Max(a.z, b.z)};
     }
-    /// Vector form of Mathf::SmoothDamp: velocity is carried by the caller, smoothTime and
-    /// deltaTime are seconds, maxSpeed is units per second (Mathf::Infinity for no cap).
+    /// Vector form of Math::SmoothDamp: velocity is carried by the caller, smoothTime and
+    /// deltaTime are seconds, maxSpeed is units per second (Math::Infinity for no cap).
     static Vector3 SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity,
                               float smoothTime, float maxSpeed, float deltaTime);
     /// Spherical interpolation: the direction turns by angle and the length is interpolated
@@ -177,10 +177,9 @@ inline constexpr Vector3 Vector3::left{-1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::right{1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::forward{0.0f, 0.0f, 1.0f};
 inline constexpr Vector3 Vector3::back{0.0f, 0.0f, -1.0f};
-inline constexpr Vector3 Vector3::positiveInfinity{Mathf::Infinity, Mathf::Infinity,
-                                                   Mathf::Infinity};
-inline constexpr Vector3 Vector3::negativeInfinity{Mathf::NegativeInfinity, Mathf::NegativeInfinity,
-                                                   Mathf::NegativeInfinity};
+inline constexpr Vector3 Vector3::positiveInfinity{Math::Infinity, Math::Infinity, Math::Infinity};
+inline constexpr Vector3 Vector3::negativeInfinity{Math::NegativeInfinity, Math::NegativeInfinity,
+                                                   Math::NegativeInfinity};
 
 inline Vector3 Vector3::normalized() const {
     float m = magnitude();
@@ -190,7 +189,7 @@ inline float Vector3::Distance(const Vector3& a, const Vector3& b) {
     return (a - b).magnitude();
 }
 constexpr Vector3 Vector3::Lerp(const Vector3& a, const Vector3& b, float t) {
-    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    return LerpUnclamped(a, b, Math::Clamp01(t));
 }
 constexpr Vector3 Vector3::LerpUnclamped(const Vector3& a, const Vector3& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -258,20 +257,20 @@ struct Vector3Int {
     }
 
     static Vector3Int FloorToInt(const Vector3& v) {
-        return {Mathf::FloorToInt(v.x), Mathf::FloorToInt(v.y), Mathf::FloorToInt(v.z)};
+        return {Math::FloorToInt(v.x), Math::FloorToInt(v.y), Math::FloorToInt(v.z)};
     }
     static Vector3Int CeilToInt(const Vector3& v) {
-        return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y), Mathf::CeilToInt(v.z)};
+        return {Math::CeilToInt(v.x), Math::CeilToInt(v.y), Math::CeilToInt(v.z)};
     }
-    /// Halves go to even, as Mathf::RoundToInt.
+    /// Halves go to even, as Math::RoundToInt.
     static Vector3Int RoundToInt(const Vector3& v) {
-        return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y), Mathf::RoundToInt(v.z)};
+        return {Math::RoundToInt(v.x), Math::RoundToInt(v.y), Math::RoundToInt(v.z)};
     }
     static constexpr Vector3Int Min(const Vector3Int& a, const Vector3Int& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
+        return {Math::Min(a.x, b.x), Math::Min(a.y, b.y), Math::Min(a.z, b.z)};
     }
     static constexpr Vector3Int Max(const Vector3Int& a, const Vector3Int& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z)};
+        return {Math::Max(a.x, b.x), Math::Max(a.y, b.y), Math::Max(a.z, b.z)};
     }
     static constexpr Vector3Int Scale(const Vector3Int& a, const Vector3Int& b) {
         return {a.x * b.x, a.y * b.y, a.z * b.z};

@@ -5,7 +5,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
@@ -102,12 +102,10 @@ struct Vector4 {
         return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
     }
     static constexpr Vector4 Min(const Vector4& a, const Vector4& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z),
-                Mathf::Min(a.w, b.w)};
+        return {Math::Min(a.x, b.x), Math::Min(a.y, b.y), Math::Min(a.z, b.z), Math::Min(a.w, b.w)};
     }
     static constexpr Vector4 Max(const Vector4& a, const Vector4& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z),
-                Mathf::Max(a.w, b.w)};
+        return {Math::Max(a.x, b.x), Math::Max(a.y, b.y), Math::Max(a.z, b.z), Math::Max(a.w, b.w)};
     }
 
     glm::vec4 ToGlm() const { return {x, y, z, w}; }
@@ -151,7 +149,7 @@ inline float Vector4::Distance(const Vector4& a, const Vector4& b) {
     return (a - b).magnitude();
 }
 constexpr Vector4 Vector4::Lerp(const Vector4& a, const Vector4& b, float t) {
-    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    return LerpUnclamped(a, b, Math::Clamp01(t));
 }
 constexpr Vector4 Vector4::LerpUnclamped(const Vector4& a, const Vector4& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,

@@ -80,7 +80,7 @@ bool NavMesh::SamplePosition(const Vector3& sourcePosition, NavMeshHit& hit, flo
                              int areaMask) {
     hit = {};
     hit.position = Vector3::positiveInfinity;
-    hit.distance = Mathf::Infinity;
+    hit.distance = Math::Infinity;
     if (!(maxDistance >= 0.0f)) return false;
     NavMeshSystem& system = NavMeshSystem::Get();
     dtQueryFilter filter;
@@ -102,7 +102,7 @@ bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPositi
     dtQueryFilter filter;
     system.MakeFilter(areaMask, filter);
     SurfacePoint start;
-    if (!system.Nearest(sourcePosition, kQueryExtents, Mathf::Infinity, filter, -1, start)) {
+    if (!system.Nearest(sourcePosition, kQueryExtents, Math::Infinity, filter, -1, start)) {
         hit.position = sourcePosition;
         hit.hit = true;
         return true;
@@ -135,7 +135,7 @@ bool NavMesh::Raycast(const Vector3& sourcePosition, const Vector3& targetPositi
     if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
         // The walk went on past what the buffer kept; find the polygon it ended on.
         SurfacePoint endPoint;
-        if (system.NearestOn(inst, data.LocalToWorld(p), kQueryExtents, Mathf::Infinity, filter,
+        if (system.NearestOn(inst, data.LocalToWorld(p), kQueryExtents, Math::Infinity, filter,
                              endPoint))
             last = endPoint.ref;
     }
@@ -162,10 +162,10 @@ bool NavMesh::CalculatePath(const Vector3& sourcePosition, const Vector3& target
     dtQueryFilter filter;
     system.MakeFilter(areaMask, filter);
     SurfacePoint start, goal;
-    if (!system.Nearest(sourcePosition, kQueryExtents, Mathf::Infinity, filter, -1, start))
+    if (!system.Nearest(sourcePosition, kQueryExtents, Math::Infinity, filter, -1, start))
         return false;
     NavInstance& inst = *start.instance;
-    if (!system.NearestOn(inst, targetPosition, kQueryExtents, Mathf::Infinity, filter, goal))
+    if (!system.NearestOn(inst, targetPosition, kQueryExtents, Math::Infinity, filter, goal))
         return false;
 
     std::vector<dtPolyRef> polys(kMaxPathPolys);

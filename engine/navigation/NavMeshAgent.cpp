@@ -8,7 +8,7 @@ namespace engine {
 
 using detail::NavMeshSystem;
 
-ROLVEX_REFLECT(NavMeshAgent, Behaviour, agentTypeID, speed, angularSpeed, acceleration,
+ROLVEX_REFLECT(NavMeshAgent, SwitchableComponent, agentTypeID, speed, angularSpeed, acceleration,
                stoppingDistance, autoBraking, radius, height, baseOffset, areaMask, updatePosition,
                updateRotation, autoRepath, avoidancePriority, isStopped);
 
@@ -58,7 +58,7 @@ NavMeshPathStatus NavMeshAgent::pathStatus() const {
 
 float NavMeshAgent::remainingDistance() const {
     if (state_->hasPath) return state_->remaining;
-    return state_->pathPending ? Mathf::Infinity : 0.0f;
+    return state_->pathPending ? Math::Infinity : 0.0f;
 }
 
 Vector3 NavMeshAgent::steeringTarget() const {

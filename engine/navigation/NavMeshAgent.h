@@ -21,7 +21,7 @@ class NavMeshSystem;
 /// steers for the next corner of its path, speeding up and braking with
 /// `acceleration`, and slides along the surface, never leaving it. Agents don't
 /// steer around each other.
-class NavMeshAgent : public Behaviour {
+class NavMeshAgent : public SwitchableComponent {
 public:
     NavMeshAgent();
     ~NavMeshAgent() override;

@@ -12,8 +12,8 @@ namespace engine {
 
 ROLVEX_REFLECT_ENUM(CollectObjects, All, Volume, Children);
 ROLVEX_REFLECT_ENUM(NavMeshCollectGeometry, RenderMeshes, PhysicsColliders);
-ROLVEX_REFLECT(NavMeshSurface, Behaviour, agentTypeID, collectObjects, size, center, layerMask,
-               useGeometry, defaultArea, ignoreNavMeshAgent, ignoreNavMeshObstacle,
+ROLVEX_REFLECT(NavMeshSurface, SwitchableComponent, agentTypeID, collectObjects, size, center,
+               layerMask, useGeometry, defaultArea, ignoreNavMeshAgent, ignoreNavMeshObstacle,
                overrideTileSize, tileSize, overrideVoxelSize, voxelSize, buildHeightMesh);
 
 namespace {

@@ -25,7 +25,7 @@ enum class CollectObjects {
 
 /// Builds and holds the navigation data of one kind of agent from the scene's
 /// geometry, and adds that data to the navigation system while it is enabled.
-class NavMeshSurface : public Behaviour {
+class NavMeshSurface : public SwitchableComponent {
 public:
     /// Enabled surfaces in the order they were enabled.
     static std::vector<NavMeshSurface*> activeSurfaces();

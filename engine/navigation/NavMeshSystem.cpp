@@ -287,7 +287,7 @@ bool NavMeshSystem::Place(NavMeshAgent& agent, const Vector3& world) {
     NavAgentState& s = *agent.state_;
     UpdateFilter(agent);
     SurfacePoint p;
-    if (!Nearest(world, NavMesh::kQueryExtents, Mathf::Infinity, s.filter, agent.agentTypeID, p)) {
+    if (!Nearest(world, NavMesh::kQueryExtents, Math::Infinity, s.filter, agent.agentTypeID, p)) {
         s.instanceId = 0;
         return false;
     }
@@ -309,7 +309,7 @@ bool NavMeshSystem::SetDestination(NavMeshAgent& agent, const Vector3& world) {
     }
     UpdateFilter(agent);
     SurfacePoint p;
-    if (!NearestOn(*inst, world, kDestinationExtents, Mathf::Infinity, s.filter, p)) return false;
+    if (!NearestOn(*inst, world, kDestinationExtents, Math::Infinity, s.filter, p)) return false;
     s.destination = inst->data->LocalToWorld(p.local);
     s.target = p.local;
     s.targetRef = p.ref;
@@ -488,7 +488,7 @@ void NavMeshSystem::Simulate(NavMeshAgent& agent, float dt) {
 
     Vector3 desired;
     bool arrived = false;
-    float maxStep = Mathf::Infinity;
+    float maxStep = Math::Infinity;
     if (s.hasPath) {
         float verts[kSteerCorners * 3];
         unsigned char flags[kSteerCorners];

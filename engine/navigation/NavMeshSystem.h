@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Vector3.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshData.h"
@@ -48,7 +48,7 @@ struct SurfacePoint {
     dtPolyRef ref = 0;
     /// In the data's space.
     Vector3 local;
-    float distance = Mathf::Infinity;
+    float distance = Math::Infinity;
 };
 
 struct NavAgentState {

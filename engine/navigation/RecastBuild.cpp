@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/terrain/TerrainData.h"
 
 namespace engine::detail {
@@ -89,13 +89,13 @@ void AddRound(Geometry& g, const SourceSnapshot& s, float radius, float half) {
         float y = radius * std::sin(latitude) + offset;
         float r = radius * std::cos(latitude);
         for (int k = 0; k < kSegments; ++k) {
-            float a = 2.0f * Mathf::PI * static_cast<float>(k) / kSegments;
+            float a = 2.0f * Math::PI * static_cast<float>(k) / kSegments;
             p.push_back({r * std::cos(a), y, r * std::sin(a)});
         }
     };
-    float step = 0.5f * Mathf::PI / kRingsPerHalf;
+    float step = 0.5f * Math::PI / kRingsPerHalf;
     for (int i = 1; i <= kRingsPerHalf; ++i)
-        ring(0.5f * Mathf::PI - static_cast<float>(i) * step, half);
+        ring(0.5f * Math::PI - static_cast<float>(i) * step, half);
     for (int i = 0; i < kRingsPerHalf; ++i)
         ring(-static_cast<float>(i) * step, -half);
     p.push_back({0.0f, -half - radius, 0.0f});
@@ -167,8 +167,8 @@ void AddModifier(Geometry& g, const SourceSnapshot& s) {
             {(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z}));
     Modifier m;
     m.area = s.area;
-    m.yMin = Mathf::Infinity;
-    m.yMax = -Mathf::Infinity;
+    m.yMin = Math::Infinity;
+    m.yMax = -Math::Infinity;
     for (const Vector3& c : corners) {
         m.yMin = std::min(m.yMin, c.y);
         m.yMax = std::max(m.yMax, c.y);
@@ -391,10 +391,10 @@ BuildInput Snapshot(const NavMeshBuildSettings& settings,
             if (bounded) {
                 Vector3 origin = src.transform.GetPosition();
                 Vector3 lo = worldBox.min() - origin, hi = worldBox.max() - origin;
-                x0 = std::max(0, Mathf::FloorToInt(lo.x / s.heightmapScale.x));
-                z0 = std::max(0, Mathf::FloorToInt(lo.z / s.heightmapScale.z));
-                x1 = std::min(last, Mathf::CeilToInt(hi.x / s.heightmapScale.x));
-                z1 = std::min(last, Mathf::CeilToInt(hi.z / s.heightmapScale.z));
+                x0 = std::max(0, Math::FloorToInt(lo.x / s.heightmapScale.x));
+                z0 = std::max(0, Math::FloorToInt(lo.z / s.heightmapScale.z));
+                x1 = std::min(last, Math::CeilToInt(hi.x / s.heightmapScale.x));
+                z1 = std::min(last, Math::CeilToInt(hi.z / s.heightmapScale.z));
                 if (x1 <= x0 || z1 <= z0) continue;
             }
             s.x0 = x0;
@@ -415,7 +415,7 @@ BuildOutput Build(const BuildInput& input) {
     const int tileSize = std::clamp(st.EffectiveTileSize(), 16, 1024);
 
     Geometry g;
-    g.walkableThreshold = std::cos(std::clamp(st.agentSlope, 0.0f, 89.0f) * Mathf::Deg2Rad);
+    g.walkableThreshold = std::cos(std::clamp(st.agentSlope, 0.0f, 89.0f) * Math::Deg2Rad);
     for (const SourceSnapshot& s : input.sources) {
         switch (s.shape) {
             case NavMeshBuildSourceShape::Mesh:
@@ -473,8 +473,8 @@ BuildOutput Build(const BuildInput& input) {
     bmax.y += ch;
 
     const float tileWorld = static_cast<float>(tileSize) * cs;
-    const int tw = std::max(1, Mathf::CeilToInt((bmax.x - bmin.x) / tileWorld));
-    const int th = std::max(1, Mathf::CeilToInt((bmax.z - bmin.z) / tileWorld));
+    const int tw = std::max(1, Math::CeilToInt((bmax.x - bmin.x) / tileWorld));
+    const int th = std::max(1, Math::CeilToInt((bmax.z - bmin.z) / tileWorld));
     // Whole tiles: polygons may reach a last tile's far edge.
     out.bounds.SetMinMax(bmin, {bmin.x + static_cast<float>(tw) * tileWorld, bmax.y,
                                 bmin.z + static_cast<float>(th) * tileWorld});
@@ -529,8 +529,8 @@ BuildOutput Build(const BuildInput& input) {
     std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * th);
     const float border = static_cast<float>(cfg.borderSize) * cs;
     for (size_t t = 0; t < g.areas.size(); ++t) {
-        float lo[2] = {Mathf::Infinity, Mathf::Infinity};
-        float hi[2] = {-Mathf::Infinity, -Mathf::Infinity};
+        float lo[2] = {Math::Infinity, Math::Infinity};
+        float hi[2] = {-Math::Infinity, -Math::Infinity};
         for (int k = 0; k < 3; ++k) {
             int v = g.triangles[t * 3 + k];
             lo[0] = std::min(lo[0], g.vertices[v * 3]);

@@ -12,7 +12,7 @@ namespace engine {
 
 static const auto colliderType =
     Reflect<Collider>("Collider")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
 
 using physics_detail::ColliderGeometry;

@@ -26,7 +26,7 @@ class World;
 /// is scaled by the object's world scale; the layer is the object's. A collider
 /// moves with the nearest rigid body on its object or above it (attachedRigidbody);
 /// without one it is static.
-class Collider : public Behaviour {
+class Collider : public SwitchableComponent {
 public:
     ~Collider() override;
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Vector3.h"
@@ -68,7 +68,7 @@ struct RaycastHit {
 ///   is deactivated raises Exit at the next step; one that is destroyed raises it
 ///   as it goes, while it still exists. Exits come first, then enters, then stays;
 ///   trigger callbacks before collision callbacks;
-/// - each side's callback goes to every MonoBehaviour, enabled or not, of the
+/// - each side's callback goes to every Behaviour, enabled or not, of the
 ///   collider's object and of its rigid body's object, while that object is active.
 ///   An exception escaping one is logged and the rest still run; a callback may
 ///   destroy colliders (the pairs they were in end with Exit).
@@ -100,33 +100,33 @@ public:
 
     // ---- rays ----
     static bool Raycast(const Vector3& origin, const Vector3& direction,
-                        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+                        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo,
-                        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+                        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Ray& ray, float maxDistance = Mathf::Infinity,
+    static bool Raycast(const Ray& ray, float maxDistance = Math::Infinity,
                         int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance = Mathf::Infinity,
+    static bool Raycast(const Ray& ray, RaycastHit& hitInfo, float maxDistance = Math::Infinity,
                         int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// One hit per collider, nearest first.
     static std::vector<RaycastHit> RaycastAll(
-        const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+        const Vector3& origin, const Vector3& direction, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(
-        const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+        const Ray& ray, float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The nearest hits (one per collider, nearest first) that fit in `results`;
     /// returns how many were written. Slots past that are left as they were.
     static int RaycastNonAlloc(
         const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
-        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int RaycastNonAlloc(
-        const Ray& ray, std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
+        const Ray& ray, std::span<RaycastHit> results, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// A ray from start to end.
@@ -139,51 +139,51 @@ public:
 
     // ---- sphere casts ----
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
-                           RaycastHit& hitInfo, float maxDistance = Mathf::Infinity,
+                           RaycastHit& hitInfo, float maxDistance = Math::Infinity,
                            int layerMask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool SphereCast(const Ray& ray, float radius, float maxDistance = Mathf::Infinity,
+    static bool SphereCast(const Ray& ray, float radius, float maxDistance = Math::Infinity,
                            int layerMask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool SphereCast(const Ray& ray, float radius, RaycastHit& hitInfo,
-                           float maxDistance = Mathf::Infinity,
+                           float maxDistance = Math::Infinity,
                            int layerMask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> SphereCastAll(
         const Vector3& origin, float radius, const Vector3& direction,
-        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> SphereCastAll(
-        const Ray& ray, float radius, float maxDistance = Mathf::Infinity,
+        const Ray& ray, float radius, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int SphereCastNonAlloc(
         const Vector3& origin, float radius, const Vector3& direction,
-        std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
+        std::span<RaycastHit> results, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int SphereCastNonAlloc(
         const Ray& ray, float radius, std::span<RaycastHit> results,
-        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // ---- capsule casts: the capsule between two sphere centres ----
     static bool CapsuleCast(const Vector3& point1, const Vector3& point2, float radius,
-                            const Vector3& direction, float maxDistance = Mathf::Infinity,
+                            const Vector3& direction, float maxDistance = Math::Infinity,
                             int layerMask = kDefaultRaycastLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CapsuleCast(const Vector3& point1, const Vector3& point2, float radius,
                             const Vector3& direction, RaycastHit& hitInfo,
-                            float maxDistance = Mathf::Infinity,
+                            float maxDistance = Math::Infinity,
                             int layerMask = kDefaultRaycastLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> CapsuleCastAll(
         const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
-        float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,
+        float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int CapsuleCastNonAlloc(
         const Vector3& point1, const Vector3& point2, float radius, const Vector3& direction,
-        std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
+        std::span<RaycastHit> results, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

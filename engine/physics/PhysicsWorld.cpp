@@ -15,8 +15,8 @@
 #include "engine/physics/HeightFieldShape.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"
 
@@ -203,9 +203,9 @@ double VolumeOf(const ColliderGeometry& g) {
     const double r = c.radius;
     switch (c.kind) {
         case Core::Kind::Point:
-            return 4.0 / 3.0 * Mathf::PI * r * r * r;
+            return 4.0 / 3.0 * Math::PI * r * r * r;
         case Core::Kind::Segment:
-            return Mathf::PI * r * r * (glm::length(c.p[1] - c.p[0]) + 4.0 / 3.0 * r);
+            return Math::PI * r * r * (glm::length(c.p[1] - c.p[0]) + 4.0 / 3.0 * r);
         case Core::Kind::Box:
             return 8.0 * c.half.x * c.half.y * c.half.z;
         default: {
@@ -217,17 +217,17 @@ double VolumeOf(const ColliderGeometry& g) {
     }
 }
 
-void DeliverTo(Collider* self, const std::function<void(MonoBehaviour&)>& call) {
+void DeliverTo(Collider* self, const std::function<void(Behaviour&)>& call) {
     GameObject* own = self->gameObject();
     Rigidbody* rb = self->attachedRigidbody();
     GameObject* targets[2] = {own, rb && rb->gameObject() != own ? rb->gameObject() : nullptr};
     for (GameObject* go : targets) {
         if (!go || !go->alive() || !go->activeInHierarchy()) continue;
-        std::vector<Ref<MonoBehaviour>> behaviours;
-        for (MonoBehaviour* b : go->GetComponents<MonoBehaviour>())
+        std::vector<Ref<Behaviour>> behaviours;
+        for (Behaviour* b : go->GetComponents<Behaviour>())
             behaviours.emplace_back(b);
-        for (const Ref<MonoBehaviour>& b : behaviours) {
-            if (MonoBehaviour* live = b.get()) call(*live);
+        for (const Ref<Behaviour>& b : behaviours) {
+            if (Behaviour* live = b.get()) call(*live);
         }
     }
 }
@@ -964,7 +964,7 @@ void World::Deliver(const PhysicsEvent& e) {
         case EventKind::TriggerStay:
         case EventKind::TriggerExit: {
             auto send = [kind = e.kind](Collider* self, Collider* other) {
-                DeliverTo(self, [&](MonoBehaviour& m) {
+                DeliverTo(self, [&](Behaviour& m) {
                     if (kind == EventKind::TriggerEnter) EngineCallbacks::TriggerEnter(m, other);
                     if (kind == EventKind::TriggerStay) EngineCallbacks::TriggerStay(m, other);
                     if (kind == EventKind::TriggerExit) EngineCallbacks::TriggerExit(m, other);
@@ -976,7 +976,7 @@ void World::Deliver(const PhysicsEvent& e) {
         }
         default: {
             auto send = [kind = e.kind](Collider* self, const Collision& c) {
-                DeliverTo(self, [&](MonoBehaviour& m) {
+                DeliverTo(self, [&](Behaviour& m) {
                     if (kind == EventKind::CollisionEnter) EngineCallbacks::CollisionEnter(m, c);
                     if (kind == EventKind::CollisionStay) EngineCallbacks::CollisionStay(m, c);
                     if (kind == EventKind::CollisionExit) EngineCallbacks::CollisionExit(m, c);

@@ -13,7 +13,7 @@
 namespace engine {
 
 ROLVEX_REFLECT_ENUM(CameraClearFlags, Skybox, SolidColor, Depth, Nothing);
-ROLVEX_REFLECT(Camera, Behaviour, fieldOfView, nearClipPlane, farClipPlane, orthographic,
+ROLVEX_REFLECT(Camera, SwitchableComponent, fieldOfView, nearClipPlane, farClipPlane, orthographic,
                orthographicSize, depth, cullingMask, clearFlags, backgroundColor, targetTexture);
 
 namespace {
@@ -136,7 +136,7 @@ Vector2 Camera::HalfSizeAt(float distance) const {
     const float halfHeight =
         orthographic
             ? orthographicSize
-            : distance * std::tan(std::clamp(fieldOfView, 1e-5f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+            : distance * std::tan(std::clamp(fieldOfView, 1e-5f, 179.0f) * 0.5f * Math::Deg2Rad);
     return {halfHeight * a, halfHeight};
 }
 

@@ -23,7 +23,7 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 /// texture), origin at the bottom left, z = world units in front of the camera along
 /// its view direction. Viewport points are the same normalised to 0..1 over the
 /// camera's pixel rectangle.
-class Camera : public Behaviour {
+class Camera : public SwitchableComponent {
 public:
     /// The first enabled camera whose object is tagged "MainCamera"; null when none.
     static Camera* main();

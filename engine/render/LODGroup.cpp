@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Debug.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
@@ -17,7 +17,7 @@ namespace engine {
 ROLVEX_REFLECT_ENUM(LODFadeMode, None, CrossFade, SpeedTree);
 ROLVEX_REFLECT(LOD, void, screenRelativeTransitionHeight, fadeTransitionWidth, renderers);
 static const auto lodGroupType = Reflect<LODGroup>("LODGroup")
-                                     .Base<Behaviour>()
+                                     .Base<SwitchableComponent>()
                                      .Property("lods", &LODGroup::GetLODs, &LODGroup::SetLODs)
                                      .Field("size", &LODGroup::size)
                                      .Field("localReferencePoint", &LODGroup::localReferencePoint)
@@ -81,7 +81,7 @@ int LODGroup::GetLODIndexFor(const Camera& camera) const {
     } else {
         const float distance = Vector3::Distance(t->TransformPoint(localReferencePoint),
                                                  camera.transform()->position());
-        const float halfAngle = camera.fieldOfView * 0.5f * Mathf::Deg2Rad;
+        const float halfAngle = camera.fieldOfView * 0.5f * Math::Deg2Rad;
         relative = worldSize / std::max(2 * distance * std::tan(halfAngle), 1e-6f);
     }
     relative *= QualitySettings::lodBias();

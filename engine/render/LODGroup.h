@@ -22,7 +22,7 @@ struct LOD {
 enum class LODFadeMode { None, CrossFade, SpeedTree };
 
 /// Switches between versions of a model by its size on screen.
-class LODGroup : public Behaviour {
+class LODGroup : public SwitchableComponent {
 public:
     const std::vector<LOD>& GetLODs() const { return lods_; }
     /// Transition heights that don't decrease are pulled down to keep the order

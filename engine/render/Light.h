@@ -11,7 +11,7 @@ enum class LightShadows { None, Hard, Soft };
 enum class LightRenderMode { Auto, ForcePixel, ForceVertex };
 
 /// A light source. Directional lights shine along their transform's forward.
-class Light : public Behaviour {
+class Light : public SwitchableComponent {
 public:
     LightType type = LightType::Point;
     Color color = Color::white;

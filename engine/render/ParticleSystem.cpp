@@ -29,7 +29,7 @@ static const auto emissionModuleType =
         .Base<void>()
         .Field("enabled", &ParticleSystem::EmissionModule::enabled)
         .Field("rateOverTime", &ParticleSystem::EmissionModule::rateOverTime);
-ROLVEX_REFLECT(ParticleSystem, Behaviour, main, emission);
+ROLVEX_REFLECT(ParticleSystem, SwitchableComponent, main, emission);
 
 namespace {
 

@@ -12,7 +12,7 @@ enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
 /// A particle emitter. Headless each particle is only an age: the system emits at its
 /// rate, ages particles once a frame and lets them die after their lifetime, so that
 /// playing, stopping, counts and Emit calls behave as the game expects.
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public SwitchableComponent {
 public:
     struct MainModule {
         /// Seconds of one emission cycle.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -88,7 +88,7 @@ std::unique_ptr<Mesh> Lathe(const char* name, const std::vector<std::array<float
     const int rings = static_cast<int>(profile.size());
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s <= segments; ++s) {
-            const float a = static_cast<float>(s) / static_cast<float>(segments) * 2 * Mathf::PI;
+            const float a = static_cast<float>(s) / static_cast<float>(segments) * 2 * Math::PI;
             const float cs = std::cos(a), sn = std::sin(a);
             const Vector3& pn = profileNormals[static_cast<size_t>(r)];
             b.Add({profile[static_cast<size_t>(r)][0] * cs, profile[static_cast<size_t>(r)][1],
@@ -114,12 +114,12 @@ std::unique_ptr<Mesh> Rounded(const char* name, float radius, float straight) {
     std::vector<Vector3> normals;
     const int half = 8;
     for (int i = 0; i <= half; ++i) {
-        const float a = -Mathf::PI / 2 + static_cast<float>(i) / half * Mathf::PI / 2;
+        const float a = -Math::PI / 2 + static_cast<float>(i) / half * Math::PI / 2;
         profile.push_back({radius * std::cos(a), radius * std::sin(a) - straight / 2});
         normals.emplace_back(std::cos(a), std::sin(a), 0.0f);
     }
     for (int i = straight > 0 ? 0 : 1; i <= half; ++i) {
-        const float a = static_cast<float>(i) / half * Mathf::PI / 2;
+        const float a = static_cast<float>(i) / half * Math::PI / 2;
         profile.push_back({radius * std::cos(a), radius * std::sin(a) + straight / 2});
         normals.emplace_back(std::cos(a), std::sin(a), 0.0f);
     }

@@ -14,7 +14,7 @@ namespace engine {
 ROLVEX_REFLECT_ENUM(ShadowCastingMode, Off, On, TwoSided, ShadowsOnly);
 static const auto rendererType =
     Reflect<Renderer>("Renderer")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .Property("sharedMaterials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials)
         .Field("shadowCastingMode", &Renderer::shadowCastingMode)
         .Field("receiveShadows", &Renderer::receiveShadows)

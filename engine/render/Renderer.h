@@ -21,7 +21,7 @@ enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 /// renderer's own copy on first access (named "<name> (Instance)"), so changing it
 /// changes only this renderer. The renderer owns the copies it makes: they live as
 /// long as it does, or until nothing refers to them any more.
-class Renderer : public Behaviour {
+class Renderer : public SwitchableComponent {
 public:
     ~Renderer() override;
 

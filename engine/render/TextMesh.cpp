@@ -4,6 +4,6 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(TextMesh, Behaviour, text, color, fontSize, characterSize);
+ROLVEX_REFLECT(TextMesh, SwitchableComponent, text, color, fontSize, characterSize);
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 /// A text label placed in the world (floating damage numbers, name plates).
-class TextMesh : public Behaviour {
+class TextMesh : public SwitchableComponent {
 public:
     std::string text;
     Color color = Color::white;

@@ -29,13 +29,13 @@ void Component::SendMessage(const std::string& method, const MessageArg& arg) co
     gameObject_->SendMessage(method, arg);
 }
 
-void Behaviour::SetEnabled(bool value) {
+void SwitchableComponent::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
     if (gameObject() && alive()) Runtime::Get().OnEnabledChanged(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
+bool SwitchableComponent::isActiveAndEnabled() const {
     return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 

@@ -56,7 +56,7 @@ private:
 };
 
 /// A component with an enabled flag and enable/disable callbacks.
-class Behaviour : public Component {
+class SwitchableComponent : public Component {
 public:
     bool enabled() const { return enabled_; }
     /// OnEnable/OnDisable run when this changes the behaviour's effective state.

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class MonoBehaviour;
+class Behaviour;
 struct RoutineState;
 
 /// What a timed routine waits for between two of its steps.
@@ -35,7 +35,7 @@ public:
 };
 
 /// The return type of a timed routine: `Coroutine Blink() { co_await WaitForSeconds(1); }`.
-/// Started with MonoBehaviour::StartCoroutine, or awaited from another routine
+/// Started with Behaviour::StartCoroutine, or awaited from another routine
 /// (`co_await Other();`), which runs it to its end before going on.
 class Coroutine {
 public:
@@ -171,7 +171,7 @@ struct WaitForOperation {
 
 /// Scheduler record of one started routine. Owned by the runtime's routine list.
 struct RoutineState {
-    MonoBehaviour* owner = nullptr;  // valid while !ended
+    Behaviour* owner = nullptr;  // valid while !ended
     std::shared_ptr<ObjectLife> ownerLife;
     Coroutine root;
     Coroutine::Handle top;  // innermost running frame

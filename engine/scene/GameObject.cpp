@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -89,7 +89,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     if (template_) return raw;  // a template's behaviours never run
     Runtime& rt = Runtime::Get();
-    if (auto b = dynamic_cast<MonoBehaviour*>(raw)) rt.RegisterBehaviour(b);
+    if (auto b = dynamic_cast<Behaviour*>(raw)) rt.RegisterBehaviour(b);
     if (!rt.creatingSilently()) rt.OnComponentAdded(raw);
     return raw;
 }
@@ -97,14 +97,14 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
 void GameObject::SendMessage(const std::string& method, const MessageArg& arg) const {
     if (!alive() || !activeInHierarchy_) return;
     // Receivers may add or destroy components; walk a snapshot.
-    std::vector<Ref<MonoBehaviour>> receivers;
+    std::vector<Ref<Behaviour>> receivers;
     for (const auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto b = dynamic_cast<MonoBehaviour*>(c.get())) receivers.emplace_back(b);
+        if (auto b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
     }
     Runtime& rt = Runtime::Get();
     for (const auto& r : receivers) {
-        if (MonoBehaviour* b = r.get()) {
+        if (Behaviour* b = r.get()) {
             Runtime::Guard([&] { rt.CallByName(*b, method, arg); });
         }
     }

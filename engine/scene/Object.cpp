@@ -39,16 +39,16 @@ void Object::DestroyImmediate(Object* target) {
     Runtime::Get().DestroyNow(target);
 }
 
-void Object::DontDestroyOnLoad(Object* target) {
+void Object::KeepAcrossScenes(Object* target) {
     if (!target || !target->alive()) return;
     GameObject* go = ObjectOf(target);
     if (!go || go->isTemplate()) return;
     if (go->transform()->parent()) {
-        Debug::LogWarning("DontDestroyOnLoad only works for root objects: " + go->name());
+        Debug::LogWarning("KeepAcrossScenes only works for root objects: " + go->name());
         return;
     }
     Runtime& rt = Runtime::Get();
-    rt.MoveGameObjectToScene(go, rt.dontDestroyOnLoadScene());
+    rt.MoveGameObjectToScene(go, rt.keepAcrossScenesScene());
 }
 
 }  // namespace engine

@@ -90,7 +90,7 @@ public:
     /// Destroys now, running OnDisable and OnDestroy at once. For tools and tests.
     static void DestroyImmediate(Object* target);
     /// Keeps a root scene object (and its tree) alive across scene loads.
-    static void DontDestroyOnLoad(Object* target);
+    static void KeepAcrossScenes(Object* target);
 
     /// Copies a live object or a template with its whole tree: every component with
     /// every registered field. References that point into the copied tree point at

@@ -1,8 +1,8 @@
 #include "engine/scene/PersistentEvent.h"
 
 #include "engine/base/Debug.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -17,20 +17,20 @@ bool PersistentCall::Invoke(const MessageArg& eventArgument) const {
         arg = o;
     }
 
-    std::vector<Ref<MonoBehaviour>> receivers;
+    std::vector<Ref<Behaviour>> receivers;
     const TypeInfo* wanted = component.empty() ? nullptr : Reflection::Find(component);
     auto matches = [&](const Component& c) {
         if (component.empty()) return true;
         const TypeInfo* type = Reflection::TypeOf(c);
         return wanted && type && type->IsA(*wanted);
     };
-    if (auto* b = dynamic_cast<MonoBehaviour*>(t); b && matches(*b)) {
+    if (auto* b = dynamic_cast<Behaviour*>(t); b && matches(*b)) {
         receivers.emplace_back(b);
     } else {
         GameObject* go = dynamic_cast<GameObject*>(t);
         if (auto* c = dynamic_cast<Component*>(t)) go = c->gameObject();
         if (!go) return false;
-        for (MonoBehaviour* b2 : go->GetComponents<MonoBehaviour>()) {
+        for (Behaviour* b2 : go->GetComponents<Behaviour>()) {
             if (!matches(*b2)) continue;
             receivers.emplace_back(b2);
             if (!component.empty()) break;
@@ -40,7 +40,7 @@ bool PersistentCall::Invoke(const MessageArg& eventArgument) const {
     bool answered = false;
     Runtime& rt = Runtime::Get();
     for (const auto& r : receivers) {
-        MonoBehaviour* b = r.get();
+        Behaviour* b = r.get();
         if (!b) continue;
         Runtime::Guard([&] { answered = rt.CallByName(*b, method, arg) || answered; });
     }

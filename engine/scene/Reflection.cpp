@@ -12,7 +12,7 @@
 #include "engine/base/Debug.h"
 #include "engine/math/AsciiText.h"
 #include "engine/math/FloatText.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -52,10 +52,10 @@ const Registry::Enum* FindEnum(const std::type_info& type) {
 // program that reflects has them whatever the order of static start-up.
 bool RegisterEngineTypes() {
     Reflect<Component>("Component");
-    Reflect<Behaviour>("Behaviour")
+    Reflect<SwitchableComponent>("SwitchableComponent")
         .Base<Component>()
-        .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled);
-    Reflect<MonoBehaviour>("MonoBehaviour").Base<Behaviour>();
+        .Property("enabled", &SwitchableComponent::enabled, &SwitchableComponent::SetEnabled);
+    Reflect<Behaviour>("Behaviour").Base<SwitchableComponent>();
     Reflect<Transform>("Transform")
         .Base<Component>()
         .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)

@@ -7,7 +7,7 @@
 //   ROLVEX_REFLECT(BoxCollider, Collider, center, size, isTrigger);
 //
 // names the type (short name, no namespace), its registered base (Component,
-// Behaviour, MonoBehaviour, ScriptableObject, or any registered type; `void` for a
+// SwitchableComponent, Behaviour, DataAsset, or any registered type; `void` for a
 // plain value struct) and its public data fields in declaration order (the order
 // scene writers and the world-state save list them in). A type with no fields of
 // its own still registers: ROLVEX_REFLECT(VerticalLayoutGroup, LayoutGroup);

@@ -69,7 +69,7 @@ void Runtime::Step(float seconds) {
         Time::time = Time::fixedTime;
         Time::deltaTime = static_cast<float>(fixedStep);
         Time::inFixedTimeStep = true;
-        ForEachActive([](MonoBehaviour* b) { b->FixedUpdate(); });
+        ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
         RunHooks(FramePhase::PhysicsStep);
         ResumeRoutines(WaitKind::FixedUpdate);
         Time::inFixedTimeStep = false;
@@ -79,13 +79,13 @@ void Runtime::Step(float seconds) {
 
     RunHooks(FramePhase::UIEvents);
     RunStarts();
-    ForEachActive([](MonoBehaviour* b) { b->Update(); });
+    ForEachActive([](Behaviour* b) { b->Update(); });
     RunInvokes();
     ResumeRoutines(WaitKind::None);
     RunHooks(FramePhase::Animation);
-    ForEachActive([](MonoBehaviour* b) { b->LateUpdate(); });
+    ForEachActive([](Behaviour* b) { b->LateUpdate(); });
     RunHooks(FramePhase::BeforeGUI);
-    ForEachActive([](MonoBehaviour* b) { b->OnGUI(); });
+    ForEachActive([](Behaviour* b) { b->OnGUI(); });
     RunHooks(FramePhase::AfterGUI);
     RunHooks(FramePhase::Render);
     ResumeRoutines(WaitKind::EndOfFrame);
@@ -116,7 +116,7 @@ void Runtime::RemoveHook(int id) {
 void Runtime::RunStarts() {
     // Index loop: a Start may create behaviours, which start in the same pass.
     for (size_t i = 0; i < behaviours_.size(); ++i) {
-        MonoBehaviour* b = behaviours_[i];
+        Behaviour* b = behaviours_[i];
         if (!b || b->started_ || !b->awoken_ || b->destroyed_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
         Guard([b] { b->Start(); });
@@ -128,7 +128,7 @@ void Runtime::ForEachActive(F&& f) {
     // Behaviours made during this pass wait for the next frame.
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        MonoBehaviour* b = behaviours_[i];
+        Behaviour* b = behaviours_[i];
         if (!b || !b->started_ || !b->enabled_ || b->destroyed_) continue;
         if (!b->gameObject()->activeInHierarchy()) continue;
         Guard([&] { f(b); });
@@ -137,17 +137,17 @@ void Runtime::ForEachActive(F&& f) {
 
 // ---- invocations ---------------------------------------------------------------------
 
-void Runtime::AddInvoke(MonoBehaviour* b, const std::string& method, float delay, float rate) {
+void Runtime::AddInvoke(Behaviour* b, const std::string& method, float delay, float rate) {
     invokes_.push_back({b, b->life(), method, time_ + std::max(0.0f, delay), rate});
 }
 
-void Runtime::CancelInvokesOf(MonoBehaviour* b, const std::string* method) {
+void Runtime::CancelInvokesOf(Behaviour* b, const std::string* method) {
     for (auto& inv : invokes_) {
         if (inv.target == b && (!method || inv.method == *method)) inv.cancelled = true;
     }
 }
 
-bool Runtime::IsInvoking(const MonoBehaviour* b, const std::string* method) const {
+bool Runtime::IsInvoking(const Behaviour* b, const std::string* method) const {
     return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& inv) {
         return !inv.cancelled && inv.target == b && inv.life->alive &&
                (!method || inv.method == *method);
@@ -185,7 +185,7 @@ void Runtime::RunInvokes() {
 
 // ---- routines ------------------------------------------------------------------------
 
-CoroutineHandle Runtime::StartRoutine(MonoBehaviour* owner, Coroutine routine) {
+CoroutineHandle Runtime::StartRoutine(Behaviour* owner, Coroutine routine) {
     if (!routine.handle()) return {};
     if (!owner->gameObject()->activeInHierarchy()) {
         Debug::LogError("Coroutine couldn't be started because the game object '" + owner->name() +
@@ -242,7 +242,7 @@ void Runtime::StopRoutine(const std::shared_ptr<RoutineState>& r) {
     }
 }
 
-void Runtime::StopRoutinesOf(MonoBehaviour* b) {
+void Runtime::StopRoutinesOf(Behaviour* b) {
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
         auto r = routines_[i];
@@ -306,7 +306,7 @@ void Runtime::ResumeRoutines(WaitKind kind) {
 
 // ---- messages ------------------------------------------------------------------------
 
-const MessageTable& Runtime::MessagesFor(const MonoBehaviour& b) {
+const MessageTable& Runtime::MessagesFor(const Behaviour& b) {
     static std::unordered_map<std::type_index, std::unique_ptr<MessageTable>> tables;
     auto& slot = tables[std::type_index(typeid(b))];
     if (!slot) {
@@ -316,7 +316,7 @@ const MessageTable& Runtime::MessagesFor(const MonoBehaviour& b) {
     return *slot;
 }
 
-bool Runtime::CallByName(MonoBehaviour& b, const std::string& method, const MessageArg& arg) {
+bool Runtime::CallByName(Behaviour& b, const std::string& method, const MessageArg& arg) {
     const MessageTable::Handler* h = MessagesFor(b).Find(method);
     if (!h) return false;
     (*h)(b, arg);
@@ -330,7 +330,7 @@ void Runtime::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
     objects_.push_back(std::move(owned));
 }
 
-void Runtime::RegisterBehaviour(MonoBehaviour* b) {
+void Runtime::RegisterBehaviour(Behaviour* b) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
 }
@@ -342,7 +342,7 @@ void Runtime::AwakeAndEnable(Component* c) {
         c->awoken_ = true;
         Guard([c] { c->Awake(); });
     }
-    auto b = dynamic_cast<Behaviour*>(c);
+    auto b = dynamic_cast<SwitchableComponent*>(c);
     if (b && c->alive() && !c->destroyed_ && b->enabled_ && !b->enableCalled_ &&
         go->activeInHierarchy()) {
         b->enableCalled_ = true;
@@ -351,7 +351,7 @@ void Runtime::AwakeAndEnable(Component* c) {
 }
 
 void Runtime::DisableComponent(Component* c) {
-    auto b = dynamic_cast<Behaviour*>(c);
+    auto b = dynamic_cast<SwitchableComponent*>(c);
     if (b && b->enableCalled_) {
         b->enableCalled_ = false;
         Guard([b] { b->OnDisable(); });
@@ -391,12 +391,12 @@ void Runtime::OnActiveChanged(GameObject* root, bool nowActive) {
             AwakeAndEnable(c);
         } else {
             DisableComponent(c);
-            if (auto mb = dynamic_cast<MonoBehaviour*>(c)) StopRoutinesOf(mb);
+            if (auto mb = dynamic_cast<Behaviour*>(c)) StopRoutinesOf(mb);
         }
     }
 }
 
-void Runtime::OnEnabledChanged(Behaviour* b) {
+void Runtime::OnEnabledChanged(SwitchableComponent* b) {
     if (silent_ > 0 || !b->awoken_ || !b->gameObject()->activeInHierarchy()) return;
     if (b->enabled_) {
         AwakeAndEnable(b);
@@ -449,7 +449,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
         for (const auto& c : g->components())
             comps.push_back(c.get());
         for (Component* c : comps) {
-            if (auto mb = dynamic_cast<MonoBehaviour*>(c)) {
+            if (auto mb = dynamic_cast<Behaviour*>(c)) {
                 StopRoutinesOf(mb);
                 CancelInvokesOf(mb, nullptr);
             }
@@ -465,7 +465,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
     }
     for (GameObject* g : all) {
         for (const auto& c : g->components_) {
-            if (auto mb = dynamic_cast<MonoBehaviour*>(c.get())) behaviours_[mb->slot_] = nullptr;
+            if (auto mb = dynamic_cast<Behaviour*>(c.get())) behaviours_[mb->slot_] = nullptr;
             c->Kill();
         }
         g->Kill();
@@ -477,7 +477,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
 void Runtime::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     DisableComponent(c);
-    auto mb = dynamic_cast<MonoBehaviour*>(c);
+    auto mb = dynamic_cast<Behaviour*>(c);
     if (mb) {
         StopRoutinesOf(mb);
         CancelInvokesOf(mb, nullptr);
@@ -557,8 +557,8 @@ std::vector<Scene*> Runtime::scenes() const {
     return out;
 }
 
-Scene* Runtime::dontDestroyOnLoadScene() {
-    if (!keepAlive_) keepAlive_ = CreateScene("DontDestroyOnLoad");
+Scene* Runtime::keepAcrossScenesScene() {
+    if (!keepAlive_) keepAlive_ = CreateScene("KeepAcrossScenes");
     return keepAlive_;
 }
 
@@ -609,7 +609,7 @@ void Runtime::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
-        MonoBehaviour* b = behaviours_[i];
+        Behaviour* b = behaviours_[i];
         if (b && !b->destroyed_) Guard([b] { b->OnApplicationQuit(); });
     }
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/base/Debug.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/scene/Coroutine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -57,8 +57,8 @@ public:
     void CloseScene(Scene* scene);
     /// Open scenes in opening order, without the keep-alive scene.
     std::vector<Scene*> scenes() const;
-    /// Where DontDestroyOnLoad objects live.
-    Scene* dontDestroyOnLoadScene();
+    /// Where KeepAcrossScenes objects live.
+    Scene* keepAcrossScenesScene();
     Scene* FindScene(const std::string& name) const;
 
     // ---- objects ----
@@ -90,31 +90,31 @@ public:
     template <class F>
     static void Guard(F&& f) noexcept;
     void Register(GameObject* go, std::unique_ptr<GameObject> owned);
-    void RegisterBehaviour(MonoBehaviour* b);
+    void RegisterBehaviour(Behaviour* b);
     void ScheduleDestroy(Object* target, float delay);
     void DestroyNow(Object* target);
     /// Takes an object out of play without callbacks; freed at the end of the frame.
     void Bury(std::unique_ptr<Object> dead);
-    void StopRoutinesOf(MonoBehaviour* b);
-    void CancelInvokesOf(MonoBehaviour* b, const std::string* method);
-    bool IsInvoking(const MonoBehaviour* b, const std::string* method) const;
-    void AddInvoke(MonoBehaviour* b, const std::string& method, float delay, float rate);
-    CoroutineHandle StartRoutine(MonoBehaviour* owner, Coroutine routine);
+    void StopRoutinesOf(Behaviour* b);
+    void CancelInvokesOf(Behaviour* b, const std::string* method);
+    bool IsInvoking(const Behaviour* b, const std::string* method) const;
+    void AddInvoke(Behaviour* b, const std::string& method, float delay, float rate);
+    CoroutineHandle StartRoutine(Behaviour* owner, Coroutine routine);
     void StopRoutine(const std::shared_ptr<RoutineState>& r);
     /// Awake/OnEnable for a component added to a live object.
     void OnComponentAdded(Component* c);
     void OnActiveChanged(GameObject* root, bool nowActive);
-    void OnEnabledChanged(Behaviour* b);
+    void OnEnabledChanged(SwitchableComponent* b);
 
     /// Messages for a behaviour type, built on first use.
-    const MessageTable& MessagesFor(const MonoBehaviour& b);
+    const MessageTable& MessagesFor(const Behaviour& b);
     /// Calls a declared method by name; false when the behaviour doesn't answer it.
-    bool CallByName(MonoBehaviour& b, const std::string& method, const MessageArg& arg);
+    bool CallByName(Behaviour& b, const std::string& method, const MessageArg& arg);
 
 private:
     Runtime();
     struct Invocation {
-        MonoBehaviour* target;
+        Behaviour* target;
         std::shared_ptr<ObjectLife> life;
         std::string method;
         double due;
@@ -154,7 +154,7 @@ private:
     int nextSceneHandle_ = 1;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
-    std::vector<MonoBehaviour*> behaviours_;            // creation order; null once destroyed
+    std::vector<Behaviour*> behaviours_;                // creation order; null once destroyed
     std::vector<std::unique_ptr<Object>> graveyard_;    // freed at the end of the frame
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<Invocation> invokes_;

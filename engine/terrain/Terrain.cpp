@@ -10,7 +10,7 @@ namespace engine {
 
 static const auto terrainType =
     Reflect<Terrain>("Terrain")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .Property("terrainData", &Terrain::terrainDataRef, &Terrain::SetTerrainDataRef)
         .Field("drawTreesAndFoliage", &Terrain::drawTreesAndFoliage)
         .Field("drawHeightmap", &Terrain::drawHeightmap)

@@ -19,7 +19,7 @@ namespace engine {
 /// holes and size are copied in when the data is set, and every change of the data
 /// reaches it as the change takes effect (delayed height and hole writes at their
 /// sync), whether or not the terrain is enabled.
-class Terrain : public Behaviour {
+class Terrain : public SwitchableComponent {
 public:
     /// A new object with a Terrain and a TerrainCollider on the data.
     static GameObject* CreateTerrainGameObject(std::shared_ptr<TerrainData> data);

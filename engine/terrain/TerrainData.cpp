@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Debug.h"
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ int NextPowerOfTwo(int value) {
 
 // Heights and splat weights: 0..1, NaN as 0.
 float Clean01(float h) {
-    return std::isnan(h) ? 0.0f : Mathf::Clamp01(h);
+    return std::isnan(h) ? 0.0f : Math::Clamp01(h);
 }
 
 }  // namespace
@@ -166,8 +166,8 @@ float TerrainData::GetHeight(int x, int y) const {
 
 TerrainData::CellPoint TerrainData::CellAt(float u, float v) const {
     const float steps = static_cast<float>(resolution_ - 1);
-    const float fx = Mathf::Clamp01(u) * steps;
-    const float fz = Mathf::Clamp01(v) * steps;
+    const float fx = Math::Clamp01(u) * steps;
+    const float fz = Math::Clamp01(v) * steps;
     const int x0 = std::min(static_cast<int>(fx), resolution_ - 2);
     const int z0 = std::min(static_cast<int>(fz), resolution_ - 2);
     return {x0, z0, fx - static_cast<float>(x0), fz - static_cast<float>(z0)};

@@ -10,7 +10,7 @@
 namespace engine {
 
 ROLVEX_REFLECT_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace);
-ROLVEX_REFLECT(Canvas, MonoBehaviour, renderMode, sortingOrder, overrideSorting, scaleFactor);
+ROLVEX_REFLECT(Canvas, Behaviour, renderMode, sortingOrder, overrideSorting, scaleFactor);
 
 RectTransform* Canvas::rectTransform() const {
     return dynamic_cast<RectTransform*>(transform());

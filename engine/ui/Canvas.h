@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
@@ -17,7 +17,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 /// Screen-space-camera canvases are laid out the same way (there is no camera plane
 /// headless); world-space canvases keep the rectangle they are given and take no
 /// pointer hits.
-class Canvas : public MonoBehaviour {
+class Canvas : public Behaviour {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     /// Higher draws on top and is hit first.

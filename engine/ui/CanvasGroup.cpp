@@ -5,7 +5,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(CanvasGroup, MonoBehaviour, alpha, interactable, blocksRaycasts, ignoreParentGroups);
+ROLVEX_REFLECT(CanvasGroup, Behaviour, alpha, interactable, blocksRaycasts, ignoreParentGroups);
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ class GameObject;
 /// must not catch the pointer, a panel whose buttons are switched off together.
 /// Groups nest: a subtree is interactable or hit only when every enabled group above
 /// it allows it, up to one that ignores its parents' groups.
-class CanvasGroup : public MonoBehaviour {
+class CanvasGroup : public Behaviour {
 public:
     /// 0..1; multiplies the alpha of everything below (the front end applies it).
     float alpha = 1;

@@ -10,7 +10,7 @@ namespace engine {
 static const bool scalerEnums = ReflectEnum<CanvasScaler::ScaleMode>(
     "ScaleMode", {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
                   {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}});
-ROLVEX_REFLECT(CanvasScaler, MonoBehaviour, uiScaleMode, scaleFactor, referenceResolution,
+ROLVEX_REFLECT(CanvasScaler, Behaviour, uiScaleMode, scaleFactor, referenceResolution,
                matchWidthOrHeight);
 
 float CanvasScaler::FactorFor(const Vector2& screen) const {
@@ -22,7 +22,7 @@ float CanvasScaler::FactorFor(const Vector2& screen) const {
     // Blending the logarithms keeps a half-way match fair between the two ratios.
     const float w = std::log2(screen.x / referenceResolution.x);
     const float h = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(Mathf::Lerp(w, h, matchWidthOrHeight));
+    return std::exp2(Math::Lerp(w, h, matchWidthOrHeight));
 }
 
 void CanvasScaler::Apply() {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
 /// Sets its canvas's scaleFactor from the screen each frame: a constant factor, or
 /// scaled so that a reference resolution fills the screen (by width, by height or
 /// between the two, geometrically, by matchWidthOrHeight).
-class CanvasScaler : public MonoBehaviour {
+class CanvasScaler : public Behaviour {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 

@@ -11,7 +11,7 @@ static const bool fitterEnums = ReflectEnum<ContentSizeFitter::FitMode>(
     "FitMode", {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
                 {"MinSize", ContentSizeFitter::FitMode::MinSize},
                 {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
-ROLVEX_REFLECT(ContentSizeFitter, MonoBehaviour, horizontalFit, verticalFit);
+ROLVEX_REFLECT(ContentSizeFitter, Behaviour, horizontalFit, verticalFit);
 
 void ContentSizeFitter::Awake() {
     UISystem::EnsureRectTransform(gameObject());

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
 /// Sizes its own element to what its content asks for (a layout group's totals, a
 /// text's extent), keeping the anchors; a scroll view's content usually has one.
-class ContentSizeFitter : public MonoBehaviour {
+class ContentSizeFitter : public Behaviour {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 

@@ -49,7 +49,7 @@ void Dropdown::SetValueWithoutNotify(int v) {
 
 void Dropdown::Set(int v, bool sendCallback) {
     if (options.empty()) return;
-    const int clamped = Mathf::Clamp(v, 0, static_cast<int>(options.size()) - 1);
+    const int clamped = Math::Clamp(v, 0, static_cast<int>(options.size()) - 1);
     if (clamped == value_) return;
     value_ = clamped;
     RefreshShownValue();

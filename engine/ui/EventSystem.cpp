@@ -13,8 +13,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(EventSystem, MonoBehaviour, pixelDragThreshold, multiClickTime,
-               firstSelectedGameObject);
+ROLVEX_REFLECT(EventSystem, Behaviour, pixelDragThreshold, multiClickTime, firstSelectedGameObject);
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ namespace engine {
 /// on the object that took the press) or drop (on the nearest drop handler under the
 /// pointer), then end drag, so a drop always reaches its target before the source
 /// hears the drag end.
-class EventSystem : public MonoBehaviour {
+class EventSystem : public Behaviour {
 public:
     /// The first enabled event system; null when there is none.
     static EventSystem* current();

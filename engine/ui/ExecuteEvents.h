@@ -61,7 +61,7 @@ private:
     template <class Handler>
     static bool Counts(Component* c) {
         if (!c || !c->alive() || !dynamic_cast<Handler*>(c)) return false;
-        if (auto b = dynamic_cast<Behaviour*>(c)) return b->isActiveAndEnabled();
+        if (auto b = dynamic_cast<SwitchableComponent*>(c)) return b->isActiveAndEnabled();
         return c->gameObject()->activeInHierarchy();
     }
 };

@@ -266,10 +266,10 @@ Vector2 GUI::BeginScrollView(const Rect& position, Vector2 scrollPosition, const
     State& s = Current();
     const int id = s.nextId++;
     const Rect abs = Absolute(s, position);
-    const float maxX = Mathf::Max(0.0f, viewRect.width - position.width);
-    const float maxY = Mathf::Max(0.0f, viewRect.height - position.height);
+    const float maxX = Math::Max(0.0f, viewRect.width - position.width);
+    const float maxY = Math::Max(0.0f, viewRect.height - position.height);
     auto clampTo = [](float v, float hi) {
-        return std::isnan(v) ? 0.0f : Mathf::Clamp(v, 0.0f, hi);
+        return std::isnan(v) ? 0.0f : Math::Clamp(v, 0.0f, hi);
     };
     Vector2 scroll(clampTo(scrollPosition.x, maxX), clampTo(scrollPosition.y, maxY));
     if (s.wheel != 0 && !s.wheelUsed && PointerIn(s, abs) && maxY > 0) {

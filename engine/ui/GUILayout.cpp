@@ -90,9 +90,9 @@ Sizes Read(GUILayout::Options options) {
 Rect Remaining(const Group& g) {
     const float used = g.cursor + (g.items > 0 ? kSpacing : 0);
     if (g.horizontal) {
-        return {g.rect.x + used, g.rect.y, Mathf::Max(0.0f, g.rect.width - used), g.rect.height};
+        return {g.rect.x + used, g.rect.y, Math::Max(0.0f, g.rect.width - used), g.rect.height};
     }
-    return {g.rect.x, g.rect.y + used, g.rect.width, Mathf::Max(0.0f, g.rect.height - used)};
+    return {g.rect.x, g.rect.y + used, g.rect.width, Math::Max(0.0f, g.rect.height - used)};
 }
 
 // Takes `size` from the current group and returns where it went.
@@ -102,10 +102,10 @@ Rect Take(Vector2 size) {
     const Rect r{room.x, room.y, size.x, size.y};
     if (g.horizontal) {
         g.cursor = r.xMax() - g.rect.x;
-        g.extent = Mathf::Max(g.extent, size.y);
+        g.extent = Math::Max(g.extent, size.y);
     } else {
         g.cursor = r.yMax() - g.rect.y;
-        g.extent = Mathf::Max(g.extent, size.x);
+        g.extent = Math::Max(g.extent, size.x);
     }
     ++g.items;
     return r;
@@ -124,14 +124,14 @@ Rect Allocate(const GUIStyle& style, std::string_view text, GUILayout::Options o
                o.expandWidth.value_or(style.stretchWidth && style.fixedWidth == 0)) {
         w = room.width;
     }
-    if (o.minWidth) w = Mathf::Max(w, *o.minWidth);
+    if (o.minWidth) w = Math::Max(w, *o.minWidth);
     float h = style.wordWrap && !o.height ? style.CalcHeight(content, w) : natural.y;
     if (o.height) {
         h = *o.height;
     } else if (g.horizontal && o.expandHeight.value_or(style.stretchHeight)) {
         h = room.height;
     }
-    if (o.minHeight) h = Mathf::Max(h, *o.minHeight);
+    if (o.minHeight) h = Math::Max(h, *o.minHeight);
     return Take({w, h});
 }
 
@@ -240,11 +240,11 @@ Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, Options options) {
     // A key that stays the same from frame to frame (call order) for the content size.
     const int id = GUIUtility::GetControlID();
     const float content = s.contentHeight.count(id) ? s.contentHeight[id] : 0;
-    const Rect view{0, 0, r.width, Mathf::Max(content, r.height)};
-    auto clean = [](float v) { return std::isnan(v) ? 0.0f : Mathf::Max(0.0f, v); };
+    const Rect view{0, 0, r.width, Math::Max(content, r.height)};
+    auto clean = [](float v) { return std::isnan(v) ? 0.0f : Math::Max(0.0f, v); };
     const Vector2 asked(clean(scrollPosition.x), clean(scrollPosition.y));
-    const Vector2 unwheeled(Mathf::Min(asked.x, Mathf::Max(0.0f, view.width - r.width)),
-                            Mathf::Min(asked.y, Mathf::Max(0.0f, view.height - r.height)));
+    const Vector2 unwheeled(Math::Min(asked.x, Math::Max(0.0f, view.width - r.width)),
+                            Math::Min(asked.y, Math::Max(0.0f, view.height - r.height)));
     const Vector2 shown = GUI::BeginScrollView(r, scrollPosition, view);
     // Its controls are drawn in the scroll view's own space, as tall as they need.
     Group g = MakeGroup(GroupKind::Scroll, {0, 0, r.width, 1e9f}, false);

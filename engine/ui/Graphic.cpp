@@ -10,7 +10,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(Graphic, MonoBehaviour, color, raycastTarget);
+ROLVEX_REFLECT(Graphic, Behaviour, color, raycastTarget);
 
 void Graphic::Awake() {
     UISystem::EnsureRectTransform(gameObject());

@@ -2,7 +2,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
@@ -10,7 +10,7 @@ class Canvas;
 class RectTransform;
 
 /// Something a canvas draws: a coloured rectangle that pointer rays can hit.
-class Graphic : public MonoBehaviour {
+class Graphic : public Behaviour {
 public:
     Color color = Color::white;
     /// Pointer rays stop at this graphic (and its object receives the events).

@@ -36,7 +36,7 @@ int CeilDiv(int a, int b) {
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     LayoutGroup::CalculateLayoutInputHorizontal();
     const int count = static_cast<int>(rectChildren().size());
-    const int fixed = Mathf::Max(1, constraintCount);
+    const int fixed = Math::Max(1, constraintCount);
     int minColumns = 0;
     int preferredColumns = 0;
     if (constraint == Constraint::FixedColumnCount) {
@@ -55,7 +55,7 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
 
 void GridLayoutGroup::CalculateLayoutInputVertical() {
     const int count = static_cast<int>(rectChildren().size());
-    const int fixed = Mathf::Max(1, constraintCount);
+    const int fixed = Math::Max(1, constraintCount);
     int minRows = 0;
     if (constraint == Constraint::FixedColumnCount) {
         minRows = CeilDiv(count, fixed);
@@ -63,7 +63,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         minRows = fixed;
     } else {
         const float width = rectTransform()->rect().width;
-        const int cellCountX = Mathf::Max(
+        const int cellCountX = Math::Max(
             1, static_cast<int>(std::floor(
                    (width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
                    (cellSize.x + spacing.x))));
@@ -97,7 +97,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     const Rect r = rectTransform()->rect();
     const float width = r.width;
     const float height = r.height;
-    const int fixed = Mathf::Max(1, constraintCount);
+    const int fixed = Math::Max(1, constraintCount);
     int cellCountX = 1;
     int cellCountY = 1;
     if (constraint == Constraint::FixedColumnCount) {
@@ -109,7 +109,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     } else {
         auto fit = [](float space, float pad, float cell, float gap) {
             if (cell + gap <= 0) return INT_MAX;
-            return Mathf::Max(
+            return Math::Max(
                 1, static_cast<int>(std::floor((space - pad + gap + 0.001f) / (cell + gap))));
         };
         cellCountX = fit(width, static_cast<float>(padding.horizontal()), cellSize.x, spacing.x);
@@ -120,12 +120,12 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     int cellsPerMainAxis, actualX, actualY;
     if (startAxis == Axis::Horizontal) {
         cellsPerMainAxis = cellCountX;
-        actualX = Mathf::Clamp(cellCountX, 1, Mathf::Max(1, count));
-        actualY = Mathf::Clamp(cellCountY, 1, Mathf::Max(1, CeilDiv(count, cellsPerMainAxis)));
+        actualX = Math::Clamp(cellCountX, 1, Math::Max(1, count));
+        actualY = Math::Clamp(cellCountY, 1, Math::Max(1, CeilDiv(count, cellsPerMainAxis)));
     } else {
         cellsPerMainAxis = cellCountY;
-        actualY = Mathf::Clamp(cellCountY, 1, Mathf::Max(1, count));
-        actualX = Mathf::Clamp(cellCountX, 1, Mathf::Max(1, CeilDiv(count, cellsPerMainAxis)));
+        actualY = Math::Clamp(cellCountY, 1, Math::Max(1, count));
+        actualX = Math::Clamp(cellCountX, 1, Math::Max(1, CeilDiv(count, cellsPerMainAxis)));
     }
     const Vector2 required(
         static_cast<float>(actualX) * cellSize.x + static_cast<float>(actualX - 1) * spacing.x,

@@ -25,7 +25,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, 
         preferred = LayoutUtility::GetPreferredSize(child, axis);
         flexible = LayoutUtility::GetFlexibleSize(child, axis);
     }
-    if (forceExpand) flexible = Mathf::Max(flexible, 1.0f);
+    if (forceExpand) flexible = Math::Max(flexible, 1.0f);
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
@@ -42,9 +42,9 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
         float min, preferred, flexible;
         GetChildSizes(*child, axis, controlSize, forceExpand, min, preferred, flexible);
         if (alongOtherAxis) {
-            totalMin = Mathf::Max(min + combinedPadding, totalMin);
-            totalPreferred = Mathf::Max(preferred + combinedPadding, totalPreferred);
-            totalFlexible = Mathf::Max(flexible, totalFlexible);
+            totalMin = Math::Max(min + combinedPadding, totalMin);
+            totalPreferred = Math::Max(preferred + combinedPadding, totalPreferred);
+            totalFlexible = Math::Max(flexible, totalFlexible);
         } else {
             totalMin += min + spacing;
             totalPreferred += preferred + spacing;
@@ -55,7 +55,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
         totalMin -= spacing;
         totalPreferred -= spacing;
     }
-    totalPreferred = Mathf::Max(totalMin, totalPreferred);
+    totalPreferred = Math::Max(totalMin, totalPreferred);
     SetLayoutInputForAxis(totalMin, totalPreferred, totalFlexible, axis);
 }
 
@@ -77,7 +77,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             RectTransform& child = childAt(i);
             float min, preferred, flexible;
             GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
-            const float required = Mathf::Clamp(innerSize, min, flexible > 0 ? size : preferred);
+            const float required = Math::Clamp(innerSize, min, flexible > 0 ? size : preferred);
             const float start = GetStartOffset(axis, required);
             if (controlSize) {
                 SetChildAlongAxis(child, axis, start, required);
@@ -101,13 +101,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0;
     if (minSize(axis) != preferredSize(axis)) {
-        minMaxLerp = Mathf::Clamp01((size - minSize(axis)) / (preferredSize(axis) - minSize(axis)));
+        minMaxLerp = Math::Clamp01((size - minSize(axis)) / (preferredSize(axis) - minSize(axis)));
     }
     for (int i = 0; i < count; ++i) {
         RectTransform& child = childAt(i);
         float min, preferred, flexible;
         GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
-        float childSize = Mathf::Lerp(min, preferred, minMaxLerp);
+        float childSize = Math::Lerp(min, preferred, minMaxLerp);
         childSize += flexible * itemFlexibleMultiplier;
         if (controlSize) {
             SetChildAlongAxis(child, axis, pos, childSize);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 #include "engine/scene/Reflection.h"
 
 namespace engine {
@@ -29,7 +29,7 @@ static const auto imageType =
         .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
 
 void Image::SetFillAmount(float value) {
-    fillAmount_ = std::isnan(value) ? 0.0f : Mathf::Clamp01(value);
+    fillAmount_ = std::isnan(value) ? 0.0f : Math::Clamp01(value);
 }
 
 }  // namespace engine

@@ -18,7 +18,7 @@ static const bool joystickEnums =
                                        {{"Both", Joystick::AxisOptions::Both},
                                         {"Horizontal", Joystick::AxisOptions::Horizontal},
                                         {"Vertical", Joystick::AxisOptions::Vertical}});
-ROLVEX_REFLECT(Joystick, MonoBehaviour, background, handle, joystickType, axisOptions, handleRange,
+ROLVEX_REFLECT(Joystick, Behaviour, background, handle, joystickType, axisOptions, handleRange,
                deadZone, snapX, snapY, feedInput, horizontalAxis, verticalAxis);
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/EventSystemHandlers.h"
 
 namespace engine {
@@ -16,7 +16,7 @@ class RectTransform;
 /// the input's virtual axes ("Horizontal" and "Vertical" by default) as it changes,
 /// and goes back to 0 when the finger lifts or the joystick is disabled. Only the
 /// pointer that pressed it moves it.
-class Joystick : public MonoBehaviour,
+class Joystick : public Behaviour,
                  public IPointerDownHandler,
                  public IDragHandler,
                  public IPointerUpHandler,

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(LayoutElement, MonoBehaviour, ignoreLayout, minWidth, minHeight, preferredWidth,
+ROLVEX_REFLECT(LayoutElement, Behaviour, ignoreLayout, minWidth, minHeight, preferredWidth,
                preferredHeight, flexibleWidth, flexibleHeight);
 
 }  // namespace engine

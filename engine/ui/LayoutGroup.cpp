@@ -9,7 +9,7 @@
 namespace engine {
 
 static const bool layoutShared = ui_reflection::RegisterSharedTypes();
-ROLVEX_REFLECT(LayoutGroup, MonoBehaviour, padding, childAlignment);
+ROLVEX_REFLECT(LayoutGroup, Behaviour, padding, childAlignment);
 
 void LayoutGroup::Awake() {
     UISystem::EnsureRectTransform(gameObject());

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/math/Rect.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ class RectTransform;
 /// LayoutElement with ignoreLayout are left alone. The layout pass calls the four
 /// steps; game code changes fields and the next frame shows the result (or calls
 /// LayoutRebuilder::ForceRebuildLayoutImmediate).
-class LayoutGroup : public MonoBehaviour {
+class LayoutGroup : public Behaviour {
 public:
     RectOffset padding;
     /// Where children sit when they take less room than there is.

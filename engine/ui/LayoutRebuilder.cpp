@@ -33,7 +33,7 @@ float GetLayoutProperty(const RectTransform& rect, Property p, int axis) {
     float fromElement = -1;
     for (LayoutElement* e : go->GetComponents<LayoutElement>()) {
         if (!e->isActiveAndEnabled() || e->ignoreLayout) continue;
-        fromElement = Mathf::Max(fromElement, ElementValue(*e, p, axis));
+        fromElement = Math::Max(fromElement, ElementValue(*e, p, axis));
     }
     if (fromElement >= 0) return fromElement;
 
@@ -43,12 +43,12 @@ float GetLayoutProperty(const RectTransform& rect, Property p, int axis) {
         const float v = p == Property::Min         ? g->minSize(axis)
                         : p == Property::Preferred ? g->preferredSize(axis)
                                                    : g->flexibleSize(axis);
-        best = Mathf::Max(best, v);
+        best = Math::Max(best, v);
     }
     if (p == Property::Preferred) {
         for (Text* t : go->GetComponents<Text>()) {
             if (!t->isActiveAndEnabled()) continue;
-            best = Mathf::Max(best, axis == 0 ? t->preferredWidth() : t->preferredHeight());
+            best = Math::Max(best, axis == 0 ? t->preferredWidth() : t->preferredHeight());
         }
     }
     return best;
@@ -92,8 +92,8 @@ float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) {
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) {
-    return Mathf::Max(GetLayoutProperty(rect, Property::Min, axis),
-                      GetLayoutProperty(rect, Property::Preferred, axis));
+    return Math::Max(GetLayoutProperty(rect, Property::Min, axis),
+                     GetLayoutProperty(rect, Property::Preferred, axis));
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ROLVEX_REFLECT(Mask, MonoBehaviour, showMaskGraphic);
+ROLVEX_REFLECT(Mask, Behaviour, showMaskGraphic);
 
 void Mask::Awake() {
     UISystem::EnsureRectTransform(gameObject());

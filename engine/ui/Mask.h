@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ class RectTransform;
 
 /// Clips everything below it (and its own graphic) to its rectangle, for drawing and
 /// for pointer hits alike.
-class Mask : public MonoBehaviour {
+class Mask : public Behaviour {
 public:
     /// Draw the mask's own graphic; the clipping applies either way.
     bool showMaskGraphic = true;

@@ -14,7 +14,7 @@ static const bool scrollEnums = ReflectEnum<ScrollRect::MovementType>(
     "MovementType", {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
                      {"Elastic", ScrollRect::MovementType::Elastic},
                      {"Clamped", ScrollRect::MovementType::Clamped}});
-ROLVEX_REFLECT(ScrollRect, MonoBehaviour, content, viewport, horizontal, vertical, movementType,
+ROLVEX_REFLECT(ScrollRect, Behaviour, content, viewport, horizontal, vertical, movementType,
                scrollSensitivity, onValueChanged);
 
 void ScrollRect::Awake() {
@@ -33,8 +33,8 @@ void ScrollRect::GetBounds(Bounds& view, Bounds& contentBounds) const {
     view = {vr.min(), vr.max()};
     const RectTransform* c = content.get();
     const auto corners = c->GetWorldCorners();
-    Vector2 lo(Mathf::Infinity, Mathf::Infinity);
-    Vector2 hi(Mathf::NegativeInfinity, Mathf::NegativeInfinity);
+    Vector2 lo(Math::Infinity, Math::Infinity);
+    Vector2 hi(Math::NegativeInfinity, Math::NegativeInfinity);
     for (const Vector3& w : corners) {
         const Vector3 p = v->InverseTransformPoint(w);
         lo = Vector2::Min(lo, Vector2(p.x, p.y));
@@ -58,8 +58,7 @@ float ScrollRect::GetNormalized(int axis) const {
     Bounds view, cb;
     GetBounds(view, cb);
     const float hidden = cb.size()[axis] - view.size()[axis];
-    if (hidden <= 0 || Mathf::Approximately(hidden, 0))
-        return view.min[axis] > cb.min[axis] ? 1 : 0;
+    if (hidden <= 0 || Math::Approximately(hidden, 0)) return view.min[axis] > cb.min[axis] ? 1 : 0;
     return (view.min[axis] - cb.min[axis]) / hidden;
 }
 

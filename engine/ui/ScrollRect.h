@@ -2,7 +2,7 @@
 
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/EventSystemHandlers.h"
 #include "engine/ui/UIEvent.h"
 
@@ -14,7 +14,7 @@ class RectTransform;
 /// or by setting the normalised position (0 = left/bottom, 1 = right/top). Headless
 /// there is no inertia or elastic spring: an elastic view settles at its bounds when
 /// the drag ends.
-class ScrollRect : public MonoBehaviour,
+class ScrollRect : public Behaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,

@@ -18,7 +18,7 @@ static const bool selectableEnums = ReflectEnum<Selectable::Transition>(
                    {"ColorTint", Selectable::Transition::ColorTint},
                    {"SpriteSwap", Selectable::Transition::SpriteSwap},
                    {"Animation", Selectable::Transition::Animation}});
-ROLVEX_REFLECT(Selectable, MonoBehaviour, interactable, transition, colors, targetGraphic);
+ROLVEX_REFLECT(Selectable, Behaviour, interactable, transition, colors, targetGraphic);
 
 namespace {
 

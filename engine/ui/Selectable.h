@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/EventSystemHandlers.h"
 
 namespace engine {
@@ -27,7 +27,7 @@ struct ColorBlock {
 /// Base of the widgets the pointer can work: it can be made non-interactable,
 /// tracks hover, press and selection, and is listed in allSelectablesArray while
 /// enabled.
-class Selectable : public MonoBehaviour,
+class Selectable : public Behaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,

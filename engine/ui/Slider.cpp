@@ -27,10 +27,10 @@ static const auto sliderType =
 
 float Slider::ClampValue(float v) const {
     if (std::isnan(v)) v = minValue;
-    const float lo = Mathf::Min(minValue, maxValue);
-    const float hi = Mathf::Max(minValue, maxValue);
-    float c = Mathf::Clamp(v, lo, hi);
-    if (wholeNumbers) c = Mathf::Round(c);
+    const float lo = Math::Min(minValue, maxValue);
+    const float hi = Math::Max(minValue, maxValue);
+    float c = Math::Clamp(v, lo, hi);
+    if (wholeNumbers) c = Math::Round(c);
     return c;
 }
 
@@ -55,12 +55,12 @@ void Slider::Set(float v, bool sendCallback) {
 }
 
 float Slider::normalizedValue() const {
-    if (Mathf::Approximately(minValue, maxValue)) return 0;
-    return Mathf::InverseLerp(minValue, maxValue, value());
+    if (Math::Approximately(minValue, maxValue)) return 0;
+    return Math::InverseLerp(minValue, maxValue, value());
 }
 
 void Slider::SetNormalizedValue(float v) {
-    SetValue(Mathf::Lerp(minValue, maxValue, v));
+    SetValue(Math::Lerp(minValue, maxValue, v));
 }
 
 int Slider::axis() const {
@@ -118,7 +118,7 @@ void Slider::UpdateDrag(const PointerEventData& eventData) {
                                                                   local)) {
         return;
     }
-    float t = Mathf::Clamp01((local[a] - r.min()[a]) / r.size()[a]);
+    float t = Math::Clamp01((local[a] - r.min()[a]) / r.size()[a]);
     if (reversed()) t = 1 - t;
     SetNormalizedValue(t);
 }

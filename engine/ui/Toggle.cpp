@@ -13,7 +13,7 @@ static const auto toggleType = Reflect<Toggle>("Toggle")
                                    .Field("onValueChanged", &Toggle::onValueChanged)
                                    .Property("group", &Toggle::group, &Toggle::SetGroup)
                                    .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify);
-ROLVEX_REFLECT(ToggleGroup, MonoBehaviour, allowSwitchOff);
+ROLVEX_REFLECT(ToggleGroup, Behaviour, allowSwitchOff);
 
 // ---- Toggle ------------------------------------------------------------------------
 

@@ -44,7 +44,7 @@ private:
 };
 
 /// Keeps at most one of its toggles on.
-class ToggleGroup : public MonoBehaviour {
+class ToggleGroup : public Behaviour {
 public:
     /// All toggles may be off; otherwise the last one on cannot be switched off.
     bool allowSwitchOff = false;

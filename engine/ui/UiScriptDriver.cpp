@@ -142,7 +142,7 @@ bool UiScriptDriver::DragPathToPath(std::string_view from, std::string_view to, 
     Vector2 b;
     if (!FindElementCentre(from, a, error) || !FindElementCentre(to, b, error)) return false;
     Install();
-    steps = Mathf::Max(1, steps);
+    steps = Math::Max(1, steps);
     auto& q = Queue();
     q.push_back({DragStep::Kind::Down, a});
     for (int i = 1; i <= steps; ++i)

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Behaviour.h"
 #include "engine/ui/UIRaycast.h"
 
 namespace engine {
@@ -26,11 +26,11 @@ State& S() {
 template <class F>
 void Send(GameObject* go, F&& deliver) {
     if (!go || !go->activeInHierarchy()) return;
-    std::vector<Ref<MonoBehaviour>> receivers;
-    for (MonoBehaviour* b : go->GetComponents<MonoBehaviour>())
+    std::vector<Ref<Behaviour>> receivers;
+    for (Behaviour* b : go->GetComponents<Behaviour>())
         receivers.emplace_back(b);
     for (const auto& r : receivers) {
-        if (MonoBehaviour* b = r.get(); b && b->isActiveAndEnabled()) deliver(*b);
+        if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) deliver(*b);
     }
 }
 
@@ -60,29 +60,29 @@ void WorldPointer::Process() {
     if (Input::GetMouseButtonDown(0)) {
         if (hit) {
             s.pressed = hitRef;
-            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseDown(b); });
+            Send(hit, [](Behaviour& b) { EngineCallbacks::MouseDown(b); });
         }
     } else if (!Input::GetMouseButton(0)) {
         if (GameObject* pressed = s.pressed.get()) {
             s.pressed.Reset();
             if (pressed == hitRef.get()) {
-                Send(pressed, [](MonoBehaviour& b) { EngineCallbacks::MouseUpAsButton(b); });
+                Send(pressed, [](Behaviour& b) { EngineCallbacks::MouseUpAsButton(b); });
             }
-            Send(pressed, [](MonoBehaviour& b) { EngineCallbacks::MouseUp(b); });
+            Send(pressed, [](Behaviour& b) { EngineCallbacks::MouseUp(b); });
         }
     }
 
     // Handlers above may have destroyed what was hit; the handle says so.
     hit = hitRef.get();
     if (hit == s.current.get()) {
-        Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseOver(b); });
+        Send(hit, [](Behaviour& b) { EngineCallbacks::MouseOver(b); });
     } else {
         if (GameObject* old = s.current.get()) {
-            Send(old, [](MonoBehaviour& b) { EngineCallbacks::MouseExit(b); });
+            Send(old, [](Behaviour& b) { EngineCallbacks::MouseExit(b); });
         }
         if (hit) {
-            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseEnter(b); });
-            Send(hit, [](MonoBehaviour& b) { EngineCallbacks::MouseOver(b); });
+            Send(hit, [](Behaviour& b) { EngineCallbacks::MouseEnter(b); });
+            Send(hit, [](Behaviour& b) { EngineCallbacks::MouseOver(b); });
         }
     }
     s.current = hitRef;

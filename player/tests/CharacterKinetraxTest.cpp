@@ -34,7 +34,7 @@ constexpr float kGap = 0.08f + 0.001f;
 
 /// Drives a controller the way the locomotion does: the requested velocity plus a
 /// fall speed that grows while airborne, moved once per fixed step.
-class Walker : public MonoBehaviour {
+class Walker : public Behaviour {
 public:
     Ref<CharacterKinetrax> controller;
     Vector3 velocity;
@@ -195,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WallSlideCase{"diagonal slowed by the angle",
                                     {3, 0, 3},
                                     true,
-                                    std::cos(45 * Mathf::Deg2Rad) / std::cos(10 * Mathf::Deg2Rad)},
+                                    std::cos(45 * Math::Deg2Rad) / std::cos(10 * Math::Deg2Rad)},
                       WallSlideCase{
                           "grazing within the slow angle keeps full length",
-                          {3 * std::sin(5 * Mathf::Deg2Rad), 0, 3 * std::cos(5 * Mathf::Deg2Rad)},
+                          {3 * std::sin(5 * Math::Deg2Rad), 0, 3 * std::cos(5 * Math::Deg2Rad)},
                           true,
                           1.0f},
                       WallSlideCase{"head-on keeps nothing", {3, 0, 0}, true, 0.0f}),
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CharacterKinetraxTest, AnAcuteCornerEndsStuckWithoutJitter) {
     Floor();
     const Vector3 apex(3, 0, 0);
-    const float halfAngle = 30 * Mathf::Deg2Rad;
+    const float halfAngle = 30 * Math::Deg2Rad;
     std::vector<std::pair<Vector3, Vector3>> faces;  // point, inward normal
     for (float side : {1.0f, -1.0f}) {
         Vector3 along(-std::cos(halfAngle), 0, side * std::sin(halfAngle));

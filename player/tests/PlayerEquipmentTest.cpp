@@ -20,8 +20,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/LogCapture.h"
 #include "engine/base/Time.h"
+#include "engine/data/DataAsset.h"
 #include "engine/data/Resources.h"
-#include "engine/data/ScriptableObject.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
 #include "engine/math/FloatText.h"
@@ -440,7 +440,7 @@ TEST_F(PlayerEquipmentTest, CooldownDoesNothingAndEmptyClicksOnlyOnAPress) {
     EXPECT_TRUE(FiredTriggers().empty());
 
     eq->usageEndTime = 0;
-    std::unique_ptr<DryWeapon> dry = ScriptableObject::CreateInstance<DryWeapon>();
+    std::unique_ptr<DryWeapon> dry = DataAsset::CreateInstance<DryWeapon>();
     AudioClip click("Click", 0.1f);
     dry->emptySound = &click;
     dry->keepUsingWhileButtonDown = true;

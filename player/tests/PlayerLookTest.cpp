@@ -12,7 +12,7 @@
 #include "core/Projectile.h"
 #include "core/tests/FloatingTextCapture.h"
 #include "engine/base/Time.h"
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
 #include "engine/physics/BoxCollider.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         Runtime::Get().Reset();
         Input::Reset();
-        PlayerPrefs::DeleteAll();
+        Preferences::DeleteAll();
         PlayerLook::casting = false;
         PlayerLook::particle = nullptr;
 
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         Input::Reset();
-        PlayerPrefs::DeleteAll();
+        Preferences::DeleteAll();
         Runtime::Get().Reset();
     }
 
@@ -122,13 +122,13 @@ TEST_F(PlayerLookTest, RightSideDragsTurnTheView) {
 }
 
 TEST_F(PlayerLookTest, SensitivityFromTheStoreAndTheSliderAtOnce) {
-    PlayerPrefs::SetFloat("CamSens", 1);
+    Preferences::SetFloat("CamSens", 1);
     Player();
     DragFinger({800, 300}, {100, 0});
     EXPECT_FLOAT_EQ(look->xExtra, 2);
     // The slider writes both sensitivities and the store; no restart needed.
     look->XSensitivity = look->YSensitivity = 0.25f;
-    PlayerPrefs::SetFloat("CamSens", 0.25f);
+    Preferences::SetFloat("CamSens", 0.25f);
     DragFinger({800, 300}, {100, 0});
     EXPECT_FLOAT_EQ(look->xExtra, 2.5f);
 }

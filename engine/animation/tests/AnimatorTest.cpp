@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 
 /// Records the animation events and IK callbacks it gets.
-class Receiver : public MonoBehaviour {
+class Receiver : public Behaviour {
 public:
     std::vector<std::string> calls;
     std::vector<int> ikLayers;

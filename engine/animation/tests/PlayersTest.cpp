@@ -16,7 +16,7 @@ using namespace engine;
 
 namespace {
 
-class Waver : public MonoBehaviour {
+class Waver : public Behaviour {
 public:
     int waves = 0;
     void Wave() { ++waves; }

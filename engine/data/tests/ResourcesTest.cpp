@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/LogCapture.h"
-#include "engine/data/ScriptableObject.h"
+#include "engine/data/DataAsset.h"
 #include "engine/data/tests/TempFolder.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
@@ -17,7 +17,7 @@ public:
 };
 ROLVEX_REFLECT(TestIcon, void, path);
 
-class TestItem : public ScriptableObject {
+class TestItem : public DataAsset {
 public:
     int maxStack = 1;
     long long price = 0;
@@ -29,7 +29,7 @@ public:
 protected:
     void OnEnable() override { ++enabledCalls; }
 };
-ROLVEX_REFLECT(TestItem, ScriptableObject, maxStack, price, drop, icon, upgrade);
+ROLVEX_REFLECT(TestItem, DataAsset, maxStack, price, drop, icon, upgrade);
 
 class TestWeapon : public TestItem {
 public:
@@ -37,19 +37,19 @@ public:
 };
 ROLVEX_REFLECT(TestWeapon, TestItem, damage);
 
-class TestQuest : public ScriptableObject {
+class TestQuest : public DataAsset {
 public:
     std::string title;
 };
-ROLVEX_REFLECT(TestQuest, ScriptableObject, title);
+ROLVEX_REFLECT(TestQuest, DataAsset, title);
 
-class TestDrop : public MonoBehaviour {
+class TestDrop : public Behaviour {
 public:
     Ref<TestItem> item;
     Ref<GameObject> glow;
     int amount = 1;
 };
-ROLVEX_REFLECT(TestDrop, MonoBehaviour, item, glow, amount);
+ROLVEX_REFLECT(TestDrop, Behaviour, item, glow, amount);
 
 class ResourcesTest : public ::testing::Test {
 protected:
@@ -89,7 +89,7 @@ TEST_F(ResourcesTest, LoadAllFindsDerivedKindsInSortedPathOrderEveryRun) {
     ASSERT_EQ(weapons.size(), 1u);
     EXPECT_FLOAT_EQ(weapons[0]->damage, 7);
     EXPECT_EQ(Resources::LoadAll<TestQuest>("").size(), 1u);
-    EXPECT_EQ(Resources::LoadAll<ScriptableObject>("").size(), 6u);
+    EXPECT_EQ(Resources::LoadAll<DataAsset>("").size(), 6u);
     EXPECT_TRUE(Resources::LoadAll<TestItem>("Nowhere").empty());
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 int destroyed = 0;
 
-class Keeper : public MonoBehaviour {
+class Keeper : public Behaviour {
 public:
     Ref<GameObject> partner;
     std::string note;
@@ -21,7 +21,7 @@ public:
 protected:
     void OnDestroy() override { ++destroyed; }
 };
-ROLVEX_REFLECT(Keeper, MonoBehaviour, partner, note);
+ROLVEX_REFLECT(Keeper, Behaviour, partner, note);
 
 class SceneManagerTest : public ::testing::Test {
 protected:
@@ -57,9 +57,9 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(SceneManagerTest, SingleLoadReplacesScenesButKeepsDontDestroyOnLoad) {
+TEST_F(SceneManagerTest, SingleLoadReplacesScenesButKeepsKeepAcrossScenes) {
     GameObject* keep = GameObject::Create("Music");
-    Object::DontDestroyOnLoad(keep);
+    Object::KeepAcrossScenes(keep);
     GameObject* old = GameObject::Create("Old");
     Ref<GameObject> oldRef(old);
 

@@ -30,7 +30,7 @@ protected:
 };
 
 // What game code sees from inside its own Update, frame by frame.
-class JumpWatcher : public MonoBehaviour {
+class JumpWatcher : public Behaviour {
 public:
     std::vector<bool> downs;
 

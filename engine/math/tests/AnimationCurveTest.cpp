@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 namespace {
@@ -27,14 +27,14 @@ TEST(AnimationCurveTest, LinearCurveEvaluatesAtBetweenAndOutsideKeys) {
 TEST(AnimationCurveTest, TangentsShapeTheSegment) {
     AnimationCurve ease = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_NEAR(ease.Evaluate(0.5f), 0.5f, 1e-6f);
-    EXPECT_NEAR(ease.Evaluate(0.25f), Mathf::SmoothStep(0.0f, 1.0f, 0.25f), 1e-6f);
+    EXPECT_NEAR(ease.Evaluate(0.25f), Math::SmoothStep(0.0f, 1.0f, 0.25f), 1e-6f);
     EXPECT_LT(ease.Evaluate(0.1f), 0.1f);  // slow start
 
     AnimationCurve overshoot{Keyframe{0, 0, 0, 4}, Keyframe{1, 1, 0, 0}};
     EXPECT_GT(overshoot.Evaluate(0.5f), 0.5f);
 
     // An infinite tangent holds the earlier value until the next key.
-    AnimationCurve step{Keyframe{0, 1, 0, Mathf::Infinity}, Keyframe{1, 5, Mathf::Infinity, 0}};
+    AnimationCurve step{Keyframe{0, 1, 0, Math::Infinity}, Keyframe{1, 5, Math::Infinity, 0}};
     EXPECT_EQ(step.Evaluate(0.99f), 1.0f);
     EXPECT_EQ(step.Evaluate(1.0f), 5.0f);
 }

@@ -39,7 +39,7 @@ TEST(ColorTest, HsvRoundTrip) {
     EXPECT_EQ(Color::HSVToRGB(1.0f, 1.0f, 1.0f), Color::red);  // hue wraps
     EXPECT_EQ(Color::HSVToRGB(0.0f, 0.0f, 2.0f, false), Color::white);
     // A hue read from bad data must not turn into a NaN channel (or an undefined cast).
-    for (float hue : {Mathf::Infinity, -Mathf::Infinity, std::numeric_limits<float>::quiet_NaN()}) {
+    for (float hue : {Math::Infinity, -Math::Infinity, std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_EQ(Color::HSVToRGB(hue, 1.0f, 1.0f), Color::red) << hue;
     }
 }

@@ -199,7 +199,7 @@ TEST(MatrixTest, CameraMatrices) {
     EXPECT_NEAR(projection.MultiplyPoint({0, 0, -0.3f}).z, -1.0f, 1e-4f);
     EXPECT_NEAR(projection.MultiplyPoint({0, 0, -1000}).z, 1.0f, 1e-4f);
     // The top edge of a 60 degree view at distance 1 is at tan(30).
-    EXPECT_NEAR(projection.MultiplyPoint({0, std::tan(30 * Mathf::Deg2Rad), -1}).y, 1.0f, 1e-4f);
+    EXPECT_NEAR(projection.MultiplyPoint({0, std::tan(30 * Math::Deg2Rad), -1}).y, 1.0f, 1e-4f);
 
     Matrix4x4 ortho = Matrix4x4::Ortho(-2, 2, -1, 1, 0.1f, 10);
     EXPECT_TRUE(Near(ortho.MultiplyPoint({2, 1, -10}), {1, 1, 1}));

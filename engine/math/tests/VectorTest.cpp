@@ -73,7 +73,7 @@ TEST(VectorTest, SlerpTurnsDirectionAndBlendsLength) {
 
 TEST(VectorTest, RotateTowardsStepsAngleAndLength) {
     Vector3 step = Vector3::RotateTowards(Vector3::forward, Vector3::right * 2.0f,
-                                          30.0f * Mathf::Deg2Rad, 0.25f);
+                                          30.0f * Math::Deg2Rad, 0.25f);
     EXPECT_NEAR(Vector3::Angle(step, Vector3::forward), 30.0f, 1e-3f);
     EXPECT_NEAR(step.magnitude(), 1.25f, 1e-5f);
     EXPECT_TRUE(Near(Vector3::RotateTowards(Vector3::forward, Vector3::right, 10.0f, 0.0f),
@@ -88,12 +88,12 @@ TEST(VectorTest, SmoothDampReachesTargetWithoutOvershoot) {
     Vector3 velocity;
     Vector3 target{3, -4, 0};
     for (int frame = 0; frame < 300; ++frame) {
-        position = Vector3::SmoothDamp(position, target, velocity, 0.2f, Mathf::Infinity, 0.02f);
+        position = Vector3::SmoothDamp(position, target, velocity, 0.2f, Math::Infinity, 0.02f);
         ASSERT_LE(Vector3::Distance(Vector3::zero, position), 5.0f + 1e-5f);
     }
     EXPECT_TRUE(Near(position, target, 1e-3f));
     Vector3 pausedVelocity;
-    EXPECT_EQ(Vector3::SmoothDamp(target, target, pausedVelocity, 0.2f, Mathf::Infinity, 0.0f),
+    EXPECT_EQ(Vector3::SmoothDamp(target, target, pausedVelocity, 0.2f, Math::Infinity, 0.0f),
               target);
     EXPECT_EQ(pausedVelocity, Vector3::zero);
 }

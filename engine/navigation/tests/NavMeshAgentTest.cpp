@@ -51,7 +51,7 @@ TEST_F(NavMeshAgentTest, WalksAroundTheWallToADestinationBehindIt) {
     ASSERT_TRUE(agent->isOnNavMesh());
     ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
     EXPECT_TRUE(agent->pathPending());
-    EXPECT_EQ(agent->remainingDistance(), Mathf::Infinity);
+    EXPECT_EQ(agent->remainingDistance(), Math::Infinity);
 
     float widest = 0.0f;
     bool crossedWall = false;

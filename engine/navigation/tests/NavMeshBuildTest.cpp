@@ -90,7 +90,7 @@ TEST_F(NavMeshBuildTest, CancelledUpdatesLeaveTheDataAlone) {
 }
 
 // A routine that refreshes one surface the way the digging refresh does.
-class Refresher : public MonoBehaviour {
+class Refresher : public Behaviour {
 public:
     NavMeshSurface* surface = nullptr;
     bool finished = false;

@@ -44,7 +44,7 @@ TEST_F(NavMeshTest, SamplePositionNeverReachesPastMaxDistance) {
         {{5, 0, 5}, -1.0f, false},
         // Search radii far beyond the surface answer with its nearest point.
         {{500, 50, 500}, 1e6f, true},
-        {{5, 10, 5}, Mathf::Infinity, true},
+        {{5, 10, 5}, Math::Infinity, true},
         {{std::nanf(""), 0, 5}, 1.0f, false},
     };
     for (const auto& c : cases) {

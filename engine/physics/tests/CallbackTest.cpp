@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 // Writes every physics callback it gets as "<Kind> <other object>".
-class Recorder : public MonoBehaviour {
+class Recorder : public Behaviour {
 public:
     std::vector<std::string> log;
     std::vector<Collision> collisions;

@@ -120,7 +120,7 @@ struct CastCase {
     Vector3 normal;
 };
 
-const float kInf = Mathf::Infinity;
+const float kInf = Math::Infinity;
 // Centre of a sphere of radius 0.5 resting on the tilted slope box, dropped from y 5.
 const float kSlopeSphereDrop = 5.0f - 0.75f / kSlopeNormal.y;
 const float kTerrainSphereDrop = 4.8f - 0.5f * std::sqrt(1.01f);
@@ -849,7 +849,7 @@ TEST_F(FixedScene, BadQueryInputFindsNothing) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 1, 0}, Vector3::zero, hit));
     EXPECT_FALSE(Physics::Raycast({0, 1, 0}, Vector3::right, hit, -1.0f));
-    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {Mathf::Infinity, 0, 0}, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {Math::Infinity, 0, 0}, hit));
     EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, Vector3::right, hit));
     EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, NAN, Vector3::right, hit));
     EXPECT_TRUE(Physics::OverlapSphere({NAN, 0, 0}, 1.0f).empty());

@@ -226,7 +226,7 @@ TEST_F(Bodies, BadSettingsAreRefused) {
     EXPECT_EQ(rb->mass(), 1.0f);
     EXPECT_EQ(capture.WarningCount(), 2);
     rb->SetVelocity({NAN, 0, 0});
-    rb->AddForce({Mathf::Infinity, 0, 0});
+    rb->AddForce({Math::Infinity, 0, 0});
     Steps(1);
     EXPECT_TRUE(std::isfinite(rb->transform()->position().x));
 }

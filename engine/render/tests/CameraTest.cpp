@@ -82,7 +82,7 @@ TEST_P(CameraTest, ScreenEdgesMatchTheFrustum) {
     Camera* cam = MakeCamera(GetParam());
     cam->transform()->SetPositionAndRotation(Vector3::zero, Quaternion::identity);
     const Vector3 topRight = cam->ScreenToWorldPoint({1280, 720, 10});
-    const float halfHeight = GetParam() ? 4.0f : 10 * std::tan(30 * Mathf::Deg2Rad);
+    const float halfHeight = GetParam() ? 4.0f : 10 * std::tan(30 * Math::Deg2Rad);
     ExpectNear(topRight, {halfHeight * 1280 / 720, halfHeight, 10}, 1e-4f);
 }
 

@@ -36,7 +36,7 @@ protected:
 };
 
 /// Draws the cube every Update, as a debug overlay does.
-class Drawer : public MonoBehaviour {
+class Drawer : public Behaviour {
 protected:
     void Update() override {
         Graphics::DrawMesh(GetPrimitiveMesh(PrimitiveType::Cube), transform()->localToWorldMatrix(),

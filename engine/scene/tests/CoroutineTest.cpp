@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-class Routines : public MonoBehaviour {
+class Routines : public Behaviour {
 public:
     std::vector<std::string> log;
     bool flag = false;
@@ -170,7 +170,7 @@ TEST_F(CoroutineTest, InactiveObjectCannotStartRoutine) {
 }
 
 TEST_F(CoroutineTest, AwaitingAnotherStartedRoutine) {
-    struct Chain : MonoBehaviour {
+    struct Chain : Behaviour {
         std::vector<std::string>* log = nullptr;
         Coroutine Wait(CoroutineHandle other) {
             co_await other;

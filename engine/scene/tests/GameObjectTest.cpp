@@ -13,12 +13,12 @@ struct IBonus {
     virtual int Bonus() const = 0;
 };
 
-class Base : public MonoBehaviour {};
+class Base : public Behaviour {};
 class Derived : public Base, public IBonus {
 public:
     int Bonus() const override { return 3; }
 };
-class Other : public MonoBehaviour {};
+class Other : public Behaviour {};
 
 class GameObjectTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ TEST_F(GameObjectTest, GetComponentByConcreteBaseAndInterfaceType) {
     EXPECT_EQ(go->GetComponent<Derived>(), d);
     EXPECT_EQ(go->GetComponent<Base>(), d);
     EXPECT_EQ(go->GetComponent<IBonus>(), static_cast<IBonus*>(d));
-    EXPECT_EQ(go->GetComponents<MonoBehaviour>().size(), 2u);
+    EXPECT_EQ(go->GetComponents<Behaviour>().size(), 2u);
     EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
 }
 
@@ -134,9 +134,9 @@ TEST_F(GameObjectTest, DestroyedParentTakesChildrenAndDetachesFromItsParent) {
     EXPECT_EQ(Runtime::Get().AllObjects().size(), 1u);
 }
 
-TEST_F(GameObjectTest, DontDestroyOnLoadSurvivesClosingTheScene) {
+TEST_F(GameObjectTest, KeepAcrossScenesSurvivesClosingTheScene) {
     auto* keep = GameObject::Create("keep");
-    Object::DontDestroyOnLoad(keep);
+    Object::KeepAcrossScenes(keep);
     Ref<GameObject> gone(GameObject::Create("gone"));
     Runtime& rt = Runtime::Get();
     Scene* first = rt.activeScene();
@@ -144,7 +144,7 @@ TEST_F(GameObjectTest, DontDestroyOnLoadSurvivesClosingTheScene) {
     rt.CloseScene(first);
     EXPECT_FALSE(gone);
     EXPECT_TRUE(keep->alive());
-    EXPECT_EQ(keep->scene(), rt.dontDestroyOnLoadScene());
+    EXPECT_EQ(keep->scene(), rt.keepAcrossScenesScene());
     EXPECT_EQ(rt.activeScene()->name(), "Next");
 }
 

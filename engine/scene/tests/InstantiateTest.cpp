@@ -12,7 +12,7 @@ int awakes = 0;
 int enables = 0;
 int updates = 0;
 
-class Turret : public MonoBehaviour {
+class Turret : public Behaviour {
 public:
     Ref<GameObject> barrel;  // inside the tree
     Ref<Transform> muzzle;   // a component inside the tree
@@ -33,9 +33,9 @@ protected:
         cache = static_cast<const Turret&>(source).cache + 1;
     }
 };
-ROLVEX_REFLECT(Turret, MonoBehaviour, barrel, muzzle, world, parts, ammo);
+ROLVEX_REFLECT(Turret, Behaviour, barrel, muzzle, world, parts, ammo);
 
-class Unlisted : public MonoBehaviour {};
+class Unlisted : public Behaviour {};
 
 class InstantiateTest : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> calls;
 
-class Recorder : public MonoBehaviour {
+class Recorder : public Behaviour {
 public:
     std::string label = "r";
 
@@ -28,12 +28,12 @@ protected:
     void OnDestroy() override { calls.push_back(label + ".OnDestroy"); }
 };
 
-class Thrower : public MonoBehaviour {
+class Thrower : public Behaviour {
 protected:
     void Update() override { throw std::runtime_error("boom in Update"); }
 };
 
-class Counter : public MonoBehaviour {
+class Counter : public Behaviour {
 public:
     int updates = 0;
 

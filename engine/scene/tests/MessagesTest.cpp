@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-class Receiver : public MonoBehaviour {
+class Receiver : public Behaviour {
 public:
     int ticks = 0;
     int lastInt = 0;

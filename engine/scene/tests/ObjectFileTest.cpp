@@ -10,13 +10,13 @@
 namespace engine {
 namespace {
 
-class Switch : public MonoBehaviour {
+class Switch : public Behaviour {
 public:
     EventList onPress;
     PersistentEvent<int> onCount;
 };
 
-class Lamp : public MonoBehaviour {
+class Lamp : public Behaviour {
 public:
     int switched = 0;
     std::string lastText;
@@ -42,8 +42,8 @@ public:
     Ref<Switch> sw;
 };
 
-ROLVEX_REFLECT(Lamp, MonoBehaviour, brightness, twin, sw);
-ROLVEX_REFLECT(Switch, MonoBehaviour, onPress, onCount);
+ROLVEX_REFLECT(Lamp, Behaviour, brightness, twin, sw);
+ROLVEX_REFLECT(Switch, Behaviour, onPress, onCount);
 
 const char* kScene = R"([
   {"id": 1, "name": "Switch", "position": [1, 2, 3],

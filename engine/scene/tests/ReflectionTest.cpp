@@ -18,7 +18,7 @@ struct LootLine {
 };
 ROLVEX_REFLECT(LootLine, void, item, count, marker);
 
-class Crate : public MonoBehaviour {
+class Crate : public Behaviour {
 public:
     int hits = 3;
     float weight = 1.5f;
@@ -38,7 +38,7 @@ public:
 private:
     int secret_ = 0;
 };
-ROLVEX_REFLECT(Crate, MonoBehaviour, hits, weight, locked, label, size, offset, mood, loot, codes,
+ROLVEX_REFLECT(Crate, Behaviour, hits, weight, locked, label, size, offset, mood, loot, codes,
                target, anchor);
 
 class BigCrate : public Crate {
@@ -61,7 +61,7 @@ TEST_F(ReflectionTest, RegistersNamesBasesAndFieldsInOrder) {
     ASSERT_NE(big, nullptr);
     ASSERT_NE(big->base(), nullptr);
     EXPECT_EQ(big->base()->name(), "Crate");
-    EXPECT_TRUE(big->IsA(*Reflection::Find("MonoBehaviour")));
+    EXPECT_TRUE(big->IsA(*Reflection::Find("Behaviour")));
     EXPECT_TRUE(big->isComponent());
 
     std::vector<std::string> names, types;
@@ -86,8 +86,8 @@ TEST_F(ReflectionTest, CreatesComponentsByNameOnlyForCreatableComponents) {
 
     LogCapture log;
     EXPECT_EQ(Reflection::CreateComponent("NoSuchThing"), nullptr);
-    EXPECT_EQ(Reflection::CreateComponent("MonoBehaviour"), nullptr);  // not creatable
-    EXPECT_EQ(Reflection::CreateComponent("LootLine"), nullptr);       // a value struct
+    EXPECT_EQ(Reflection::CreateComponent("Behaviour"), nullptr);  // not creatable
+    EXPECT_EQ(Reflection::CreateComponent("LootLine"), nullptr);   // a value struct
     EXPECT_EQ(log.ErrorCount(), 3);
     EXPECT_TRUE(log.Contains("NoSuchThing"));
 }

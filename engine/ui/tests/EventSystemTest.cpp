@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> events;
 
 /// Logs every pointer callback as "<object>.<event>".
-class Recorder : public MonoBehaviour,
+class Recorder : public Behaviour,
                  public IPointerEnterHandler,
                  public IPointerExitHandler,
                  public IPointerDownHandler,
@@ -54,7 +54,7 @@ private:
 };
 
 /// Only clicks, so the event system finds it as the click handler of its children.
-class ClickOnly : public MonoBehaviour, public IPointerClickHandler {
+class ClickOnly : public Behaviour, public IPointerClickHandler {
 public:
     int clicks = 0;
     void OnPointerClick(PointerEventData&) override { ++clicks; }
@@ -322,7 +322,7 @@ TEST_F(EventSystemTest, QuickSecondClickCountsUp) {
 }
 
 TEST_F(EventSystemTest, AThrowingHandlerIsLoggedAndOthersStillRun) {
-    struct Thrower : MonoBehaviour, IPointerClickHandler {
+    struct Thrower : Behaviour, IPointerClickHandler {
         void OnPointerClick(PointerEventData&) override { throw std::runtime_error("click boom"); }
     };
     GameObject* go = Panel("w", canvasRect(), {}, {100, 100})->gameObject();

@@ -14,7 +14,7 @@ using namespace engine::test;
 namespace {
 
 /// Runs a test's drawing code in the OnGUI pass.
-class Drawer : public MonoBehaviour {
+class Drawer : public Behaviour {
 public:
     std::function<void()> draw;
 

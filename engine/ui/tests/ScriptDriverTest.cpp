@@ -19,7 +19,7 @@ using namespace engine::test;
 namespace {
 
 /// The start menu's logic: Play shows the name panel, Create names the hero.
-class Menu : public MonoBehaviour {
+class Menu : public Behaviour {
 public:
     Ref<Text> status;
     Ref<GameObject> namePanel;
@@ -33,16 +33,16 @@ public:
 };
 
 /// Answers a call wired to a button in the scene file.
-class StatusLabel : public MonoBehaviour {
+class StatusLabel : public Behaviour {
 public:
     void Started() { GetComponent<Text>()->text = "Started"; }
 
 protected:
     void DeclareMessages(MessageTable& t) const override { t.On("Started", &StatusLabel::Started); }
 };
-ROLVEX_REFLECT(StatusLabel, MonoBehaviour);
+ROLVEX_REFLECT(StatusLabel, Behaviour);
 
-class Slot : public MonoBehaviour,
+class Slot : public Behaviour,
              public IBeginDragHandler,
              public IDragHandler,
              public IEndDragHandler,

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> calls;
 
-class Clickable : public MonoBehaviour {
+class Clickable : public Behaviour {
 protected:
     void OnMouseEnter() override { calls.push_back(name() + ".enter"); }
     void OnMouseOver() override { calls.push_back(name() + ".over"); }

@@ -1,4 +1,4 @@
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,7 @@ struct Store {
     std::map<std::string, Value, std::less<>> values;
 
     std::string File() const {
-        return path.empty() ? Path::Combine(Application::persistentDataPath(), "PlayerPrefs.json")
+        return path.empty() ? Path::Combine(Application::persistentDataPath(), "Preferences.json")
                             : path;
     }
     /// Drops what is in memory, unsaved changes too; the file is read again on next use.
@@ -120,33 +120,33 @@ T Get(std::string_view key, T fallback) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
+void Preferences::SetInt(std::string_view key, int value) {
     Set<int>(key, value);
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void Preferences::SetFloat(std::string_view key, float value) {
     Set<float>(key, value);
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+void Preferences::SetString(std::string_view key, std::string_view value) {
     Set<std::string>(key, std::string(value));
 }
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+int Preferences::GetInt(std::string_view key, int defaultValue) {
     return Get<int>(key, defaultValue);
 }
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
     return Get<float>(key, defaultValue);
 }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
     return Get<std::string>(key, std::string(defaultValue));
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     Load(s);
     return s.values.contains(key);
 }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     Load(s);
@@ -156,7 +156,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     s.dirty = true;
 }
 
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     Load(s);
@@ -165,7 +165,7 @@ void PlayerPrefs::DeleteAll() {
     s.dirty = true;
 }
 
-bool PlayerPrefs::Save() {
+bool Preferences::Save() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     if (!s.loaded || !s.dirty) return true;
@@ -196,20 +196,20 @@ bool PlayerPrefs::Save() {
     return true;
 }
 
-void PlayerPrefs::SetFilePath(std::string path) {
+void Preferences::SetFilePath(std::string path) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.path = std::move(path);
     s.Forget();
 }
 
-std::string PlayerPrefs::filePath() {
+std::string Preferences::filePath() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     return s.File();
 }
 
-void PlayerPrefs::Reload() {
+void Preferences::Reload() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.Forget();

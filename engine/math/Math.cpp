@@ -1,4 +1,4 @@
-#include "engine/math/Mathf.h"
+#include "engine/math/Math.h"
 
 #include <cassert>
 #include <climits>
@@ -22,39 +22,39 @@ double RoundHalfToEven(double f) {
 
 }  // namespace
 
-float Mathf::Round(float f) {
+float Math::Round(float f) {
     return static_cast<float>(RoundHalfToEven(f));
 }
 
-int Mathf::RoundToInt(float f) {
+int Math::RoundToInt(float f) {
     return SaturatingToInt(RoundHalfToEven(f));
 }
 
-int Mathf::FloorToInt(float f) {
+int Math::FloorToInt(float f) {
     return SaturatingToInt(std::floor(static_cast<double>(f)));
 }
 
-int Mathf::CeilToInt(float f) {
+int Math::CeilToInt(float f) {
     return SaturatingToInt(std::ceil(static_cast<double>(f)));
 }
 
-float Mathf::LerpAngle(float a, float b, float t) {
+float Math::LerpAngle(float a, float b, float t) {
     return a + DeltaAngle(a, b) * Clamp01(t);
 }
 
-float Mathf::MoveTowards(float current, float target, float maxDelta) {
+float Math::MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + Sign(target - current) * maxDelta;
 }
 
-float Mathf::MoveTowardsAngle(float current, float target, float maxDelta) {
+float Math::MoveTowardsAngle(float current, float target, float maxDelta) {
     float delta = DeltaAngle(current, target);
     if (-maxDelta < delta && delta < maxDelta) return target;
     return MoveTowards(current, current + delta, maxDelta);
 }
 
-float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                        float maxSpeed, float deltaTime) {
+float Math::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                       float maxSpeed, float deltaTime) {
     smoothTime = Max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * deltaTime;
@@ -76,35 +76,35 @@ float Mathf::SmoothDamp(float current, float target, float& currentVelocity, flo
     return output;
 }
 
-float Mathf::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
-                             float maxSpeed, float deltaTime) {
+float Math::SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
     target = current + DeltaAngle(current, target);
     return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
-float Mathf::SmoothStep(float from, float to, float t) {
+float Math::SmoothStep(float from, float to, float t) {
     t = Clamp01(t);
     t = -2.0f * t * t * t + 3.0f * t * t;
     return to * t + from * (1.0f - t);
 }
 
-float Mathf::DeltaAngle(float current, float target) {
+float Math::DeltaAngle(float current, float target) {
     float delta = Repeat(target - current, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;
     return delta;
 }
 
-float Mathf::Repeat(float t, float length) {
+float Math::Repeat(float t, float length) {
     if (length == 0.0f) return 0.0f;
     return Clamp(t - std::floor(t / length) * length, 0.0f, length);
 }
 
-float Mathf::PingPong(float t, float length) {
+float Math::PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
     return length - std::fabs(t - length);
 }
 
-int Mathf::NextPowerOfTwo(int value) {
+int Math::NextPowerOfTwo(int value) {
     assert(value <= (1 << 30) && "no int power of two above 2^30");
     int power = 1;
     while (power < value && power < (1 << 30))
@@ -112,7 +112,7 @@ int Mathf::NextPowerOfTwo(int value) {
     return power;
 }
 
-int Mathf::ClosestPowerOfTwo(int value) {
+int Math::ClosestPowerOfTwo(int value) {
     int next = NextPowerOfTwo(value);
     int previous = next >> 1;
     if (previous > 0 && value - previous < next - value) return previous;
@@ -178,7 +178,7 @@ void Cell(float f, int& cell, double& offset) {
 
 }  // namespace
 
-float Mathf::PerlinNoise(float x, float y) {
+float Math::PerlinNoise(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     int xi = 0;
     int yi = 0;

@@ -6,13 +6,13 @@
 namespace engine {
 
 /// The preference store: string keys holding an int, a float or a text, kept in
-/// one file ("PlayerPrefs.json" in the persistent data folder unless set otherwise)
+/// one file ("Preferences.json" in the persistent data folder unless set otherwise)
 /// that is read on first use and written atomically by Save (and by
 /// Application::Quit). Each key remembers its kind across restarts: reading a key
 /// as another kind than it was written gives the default. A file that can't be read
 /// is reported in the log and set aside as "<file>.corrupt", and the store starts
 /// empty; it never throws. Thread-safe.
-class PlayerPrefs {
+class Preferences {
 public:
     static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);

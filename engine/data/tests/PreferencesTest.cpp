@@ -1,4 +1,4 @@
-#include "engine/data/PlayerPrefs.h"
+#include "engine/data/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -14,85 +14,85 @@
 namespace engine {
 namespace {
 
-class PlayerPrefsTest : public ::testing::Test {
+class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlayerPrefs::SetFilePath(folder_.At("prefs.json")); }
-    void TearDown() override { PlayerPrefs::SetFilePath(""); }
+    void SetUp() override { Preferences::SetFilePath(folder_.At("prefs.json")); }
+    void TearDown() override { Preferences::SetFilePath(""); }
     TempFolder folder_;
 };
 
-TEST_F(PlayerPrefsTest, KindsAndValuesSurviveARestartOfTheStore) {
-    PlayerPrefs::SetInt("timesDied", 3);
-    PlayerPrefs::SetFloat("CamSens", 0.1f);
-    PlayerPrefs::SetFloat("whole", 2.0f);
-    PlayerPrefs::SetFloat("odd", std::nextafter(1.0f, 2.0f));
-    PlayerPrefs::SetFloat("inf", INFINITY);
-    PlayerPrefs::SetString("Player_CurrentLevel", "Crypt \"1\"\n\xc3\xa9");
-    PlayerPrefs::SetInt("gone", 1);
-    PlayerPrefs::DeleteKey("gone");
-    ASSERT_TRUE(PlayerPrefs::Save());
+TEST_F(PreferencesTest, KindsAndValuesSurviveARestartOfTheStore) {
+    Preferences::SetInt("timesDied", 3);
+    Preferences::SetFloat("CamSens", 0.1f);
+    Preferences::SetFloat("whole", 2.0f);
+    Preferences::SetFloat("odd", std::nextafter(1.0f, 2.0f));
+    Preferences::SetFloat("inf", INFINITY);
+    Preferences::SetString("Player_CurrentLevel", "Crypt \"1\"\n\xc3\xa9");
+    Preferences::SetInt("gone", 1);
+    Preferences::DeleteKey("gone");
+    ASSERT_TRUE(Preferences::Save());
 
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("timesDied"), 3);
-    EXPECT_EQ(PlayerPrefs::GetFloat("CamSens", 0.5f), 0.1f);
-    EXPECT_EQ(PlayerPrefs::GetFloat("whole"), 2.0f);
-    EXPECT_EQ(PlayerPrefs::GetInt("whole", -1), -1);  // a float stays a float
-    EXPECT_EQ(PlayerPrefs::GetFloat("odd"), std::nextafter(1.0f, 2.0f));
-    EXPECT_EQ(PlayerPrefs::GetFloat("inf"), INFINITY);
-    EXPECT_EQ(PlayerPrefs::GetString("Player_CurrentLevel"), "Crypt \"1\"\n\xc3\xa9");
-    EXPECT_EQ(PlayerPrefs::GetFloat("timesDied", 9), 9);  // an int stays an int
-    EXPECT_EQ(PlayerPrefs::GetString("timesDied", "x"), "x");
-    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
-    EXPECT_EQ(PlayerPrefs::GetInt("missing", 42), 42);
-    EXPECT_EQ(PlayerPrefs::GetString("missing"), "");
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("timesDied"), 3);
+    EXPECT_EQ(Preferences::GetFloat("CamSens", 0.5f), 0.1f);
+    EXPECT_EQ(Preferences::GetFloat("whole"), 2.0f);
+    EXPECT_EQ(Preferences::GetInt("whole", -1), -1);  // a float stays a float
+    EXPECT_EQ(Preferences::GetFloat("odd"), std::nextafter(1.0f, 2.0f));
+    EXPECT_EQ(Preferences::GetFloat("inf"), INFINITY);
+    EXPECT_EQ(Preferences::GetString("Player_CurrentLevel"), "Crypt \"1\"\n\xc3\xa9");
+    EXPECT_EQ(Preferences::GetFloat("timesDied", 9), 9);  // an int stays an int
+    EXPECT_EQ(Preferences::GetString("timesDied", "x"), "x");
+    EXPECT_FALSE(Preferences::HasKey("gone"));
+    EXPECT_EQ(Preferences::GetInt("missing", 42), 42);
+    EXPECT_EQ(Preferences::GetString("missing"), "");
 
     // Writing a key with another kind changes its kind.
-    PlayerPrefs::SetString("timesDied", "many");
-    EXPECT_EQ(PlayerPrefs::GetInt("timesDied", -1), -1);
+    Preferences::SetString("timesDied", "many");
+    EXPECT_EQ(Preferences::GetInt("timesDied", -1), -1);
 
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::Save();
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("CamSens"));
+    Preferences::DeleteAll();
+    Preferences::Save();
+    Preferences::Reload();
+    EXPECT_FALSE(Preferences::HasKey("CamSens"));
 }
 
-TEST_F(PlayerPrefsTest, UnsavedChangesDoNotReachTheFile) {
-    PlayerPrefs::SetInt("a", 1);
-    PlayerPrefs::Save();
-    PlayerPrefs::SetInt("a", 2);
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+TEST_F(PreferencesTest, UnsavedChangesDoNotReachTheFile) {
+    Preferences::SetInt("a", 1);
+    Preferences::Save();
+    Preferences::SetInt("a", 2);
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("a"), 1);
 }
 
-TEST_F(PlayerPrefsTest, AnUnreadableFileIsReportedSetAsideAndTreatedAsEmpty) {
+TEST_F(PreferencesTest, AnUnreadableFileIsReportedSetAsideAndTreatedAsEmpty) {
     const std::string file = folder_.At("prefs.json");
     for (const char* text :
          {"{\"entries\": {\"a\": {\"int\": 1}", "[1, 2]", "", "\x01\x02garbage"}) {
         ASSERT_TRUE(File::WriteAllText(file, text));
-        PlayerPrefs::Reload();
+        Preferences::Reload();
         LogCapture log;
-        EXPECT_FALSE(PlayerPrefs::HasKey("a")) << text;
-        EXPECT_EQ(PlayerPrefs::GetInt("a", 7), 7);
+        EXPECT_FALSE(Preferences::HasKey("a")) << text;
+        EXPECT_EQ(Preferences::GetInt("a", 7), 7);
         EXPECT_EQ(log.ErrorCount(), 1) << text;
         EXPECT_TRUE(log.Contains("prefs.json")) << text;
         // The bad file is kept aside, not written over by the next save.
         EXPECT_EQ(File::ReadAllText(file + ".corrupt").value_or("?"), text);
-        PlayerPrefs::SetInt("b", 2);
-        EXPECT_TRUE(PlayerPrefs::Save());
-        PlayerPrefs::Reload();
-        EXPECT_EQ(PlayerPrefs::GetInt("b"), 2);
+        Preferences::SetInt("b", 2);
+        EXPECT_TRUE(Preferences::Save());
+        Preferences::Reload();
+        EXPECT_EQ(Preferences::GetInt("b"), 2);
     }
 
     // Entries of the wrong shape are dropped one by one; the rest stays.
     ASSERT_TRUE(File::WriteAllText(
         file, R"({"version": 1, "entries": {"ok": {"int": 5}, "bad": {"int": "x"},
                                               "big": {"int": 99999999999}, "two": {"int": 1, "float": 2}}})"));
-    PlayerPrefs::Reload();
+    Preferences::Reload();
     LogCapture log;
-    EXPECT_EQ(PlayerPrefs::GetInt("ok"), 5);
-    EXPECT_FALSE(PlayerPrefs::HasKey("bad"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("two"));
+    EXPECT_EQ(Preferences::GetInt("ok"), 5);
+    EXPECT_FALSE(Preferences::HasKey("bad"));
+    EXPECT_FALSE(Preferences::HasKey("big"));
+    EXPECT_FALSE(Preferences::HasKey("two"));
     EXPECT_EQ(log.ErrorCount(), 3);
 }
 
@@ -146,10 +146,10 @@ TEST(ApplicationTest, PersistentFolderFollowsOptionThenEnvironment) {
 TEST(ApplicationTest, QuitRunsOnceAndSavesPreferences) {
     TempFolder folder;
     Runtime::Get().Reset();
-    PlayerPrefs::SetFilePath(folder.At("p.json"));
+    Preferences::SetFilePath(folder.At("p.json"));
     int heard = 0;
     const int id = Application::quitting.Add([&] { ++heard; });
-    PlayerPrefs::SetInt("k", 4);
+    Preferences::SetInt("k", 4);
     EXPECT_FALSE(Application::isQuitting());
     Application::Quit();
     Application::Quit();
@@ -157,7 +157,7 @@ TEST(ApplicationTest, QuitRunsOnceAndSavesPreferences) {
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(File::Exists(folder.At("p.json")));
     Application::quitting.Remove(id);
-    PlayerPrefs::SetFilePath("");
+    Preferences::SetFilePath("");
     Runtime::Get().Reset();
     EXPECT_FALSE(Application::isQuitting());
 }

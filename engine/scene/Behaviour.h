@@ -17,7 +17,7 @@ struct Collision;
 /// A game behaviour: the per-frame callbacks, timed routines, invocations by name.
 /// Every callback is optional. An exception escaping one is logged and the frame
 /// goes on.
-class MonoBehaviour : public Behaviour {
+class Behaviour : public SwitchableComponent {
 public:
     // ---- timed routines ----
     /// Runs the routine at once up to its first wait. Fails (logged, null handle)
@@ -41,7 +41,7 @@ public:
     const MessageTable& messages() const;
 
 protected:
-    MonoBehaviour() = default;
+    Behaviour() = default;
 
     /// Declares the methods answered by name: `t.On("Tick", &Energy::Tick);`.
     /// Call the base class's version first.
@@ -83,19 +83,19 @@ private:
 /// animation) without being friends of every game class.
 class EngineCallbacks {
 public:
-    static void TriggerEnter(MonoBehaviour& b, Collider* other);
-    static void TriggerStay(MonoBehaviour& b, Collider* other);
-    static void TriggerExit(MonoBehaviour& b, Collider* other);
-    static void CollisionEnter(MonoBehaviour& b, const Collision& c);
-    static void CollisionStay(MonoBehaviour& b, const Collision& c);
-    static void CollisionExit(MonoBehaviour& b, const Collision& c);
-    static void MouseEnter(MonoBehaviour& b);
-    static void MouseOver(MonoBehaviour& b);
-    static void MouseExit(MonoBehaviour& b);
-    static void MouseDown(MonoBehaviour& b);
-    static void MouseUp(MonoBehaviour& b);
-    static void MouseUpAsButton(MonoBehaviour& b);
-    static void AnimatorIK(MonoBehaviour& b, int layer);
+    static void TriggerEnter(Behaviour& b, Collider* other);
+    static void TriggerStay(Behaviour& b, Collider* other);
+    static void TriggerExit(Behaviour& b, Collider* other);
+    static void CollisionEnter(Behaviour& b, const Collision& c);
+    static void CollisionStay(Behaviour& b, const Collision& c);
+    static void CollisionExit(Behaviour& b, const Collision& c);
+    static void MouseEnter(Behaviour& b);
+    static void MouseOver(Behaviour& b);
+    static void MouseExit(Behaviour& b);
+    static void MouseDown(Behaviour& b);
+    static void MouseUp(Behaviour& b);
+    static void MouseUpAsButton(Behaviour& b);
+    static void AnimatorIK(Behaviour& b, int layer);
 };
 
 }  // namespace engine
