@@ -42,7 +42,7 @@ void BuildingPlacer11::SetCurrentId(int value) {
     }
     currentId_ = value;
     DestroyPreview();
-    const GameObject* part = (*parts)[static_cast<size_t>(value)];
+    const GameObject* part = (*parts)[static_cast<size_t>(value)].get();
     if (!part) return;
     preview = Object::Instantiate(part, transform()->position(), Quaternion::identity);
 }

@@ -397,7 +397,7 @@ float Combat::StatusBase() const {
     // A creature suffers longer the cleverer and nimbler the player is.
     float I = 0;
     float S = 0;
-    if (GameObject* player = PlayerLook::player) {
+    if (GameObject* player = PlayerLook::player.get()) {
         const std::vector<PlayerAttribute*> points = player->GetComponents<PlayerAttribute>();
         if (points.size() > 1) I = static_cast<float>(points[1]->value);
         S = I + (points.size() > 2 ? static_cast<float>(points[2]->value) : 0);
@@ -419,7 +419,7 @@ Coroutine Combat::RunStatus(Status status, Ref<Combat> fighter, int damage) {
         f->*s.tickDamage = std::trunc(static_cast<float>(damage) - s.factor * a);
     }
     f->*s.flag = true;
-    if (GameObject* display = f->*s.display) display->SetActive(true);
+    if (GameObject* display = (f->*s.display).get()) display->SetActive(true);
     chatBox::fm(s.text, Color::blue, f->transform());
     if (status == Status::Stun) {
         if (auto* mountUsage = f->GetComponent<PlayerMountUsage>()) mountUsage->mount = nullptr;
@@ -430,7 +430,7 @@ Coroutine Combat::RunStatus(Status status, Ref<Combat> fighter, int damage) {
     f = fighter.get();
     if (!f || !(f->*s.flag)) co_return;
     f->*s.flag = false;
-    if (GameObject* display = f->*s.display) display->SetActive(false);
+    if (GameObject* display = (f->*s.display).get()) display->SetActive(false);
     if (f->ourHealth && f->ourHealth->current() >= 1)
         chatBox::fm("recovered", Color::blue, f->transform());
 }
@@ -453,7 +453,7 @@ void Combat::Update() {
 
 void Combat::killPartis() {
     for (const StatusInfo& s : kStatus) {
-        GameObject* display = this->*s.display;
+        GameObject* display = (this->*s.display).get();
         if (!display || !display->activeSelf()) continue;
         this->*s.flag = false;
         display->SetActive(false);

@@ -47,7 +47,7 @@ void PotionItem::Consume(GameObject& owner, ItemSlot& slot) const {
     ApplyEffects(owner);
     if (successfulUseSound) {
         if (auto* source = owner.GetComponent<AudioSource>())
-            source->PlayOneShot(successfulUseSound);
+            source->PlayOneShot(successfulUseSound.get());
     }
     slot.DecreaseAmount(1);
 }

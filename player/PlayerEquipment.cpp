@@ -175,7 +175,7 @@ void PlayerEquipment::PlayOnce(AudioClip* clip) const {
 }
 
 void PlayerEquipment::PlayOneOf(const std::vector<Ref<AudioClip>>& clips) const {
-    PlayOnce(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))]);
+    PlayOnce(clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))].get());
 }
 
 void PlayerEquipment::Trigger(const char* name) const {
@@ -217,7 +217,7 @@ void PlayerEquipment::TryUseItem(UsableItem* itemData, int slotIndex) {
     const Vector3 lookAt = look ? look->lookPositionRaycasted() : PlayerPosition();
     switch (itemData->CanUse(*this, slotIndex, lookAt)) {
         case Usability::Empty:
-            if (primaryDown) PlayOnce(itemData->emptySound);
+            if (primaryDown) PlayOnce(itemData->emptySound.get());
             break;
         case Usability::Usable:
             // Releasing the secondary button (the bow's aim) fires only from slot 0 and
@@ -366,13 +366,14 @@ void PlayerEquipment::RefreshLocation(int index) {
             // The cape is part of the body, shown and re-textured rather than attached.
             Debug::Log("Cape");
             info.location->gameObject()->SetActive(true);
-            if (capeMaterial) capeMaterial->SetMainTexture(item->itemTexture);
+            if (capeMaterial) capeMaterial->SetMainTexture(item->itemTexture.get());
             StartEquipCam();
             return;
         }
         if (item) {
             const std::pair<GameObject*, Transform*> models[] = {
-                {item->modelPrefab, info.location}, {item->modelPrefab2, info.location2}};
+                {item->modelPrefab.get(), info.location.get()},
+                {item->modelPrefab2.get(), info.location2.get()}};
             for (const auto& [model, point] : models) {
                 if (!model || !point) continue;
                 GameObject* shown = Object::Instantiate(model, point, false);
@@ -396,8 +397,9 @@ void PlayerEquipment::RefreshLocation(int index) {
             StartEquipCam();
             if (info.location) info.location->gameObject()->SetActive(false);
         }
-        if (Material* material = info.materialRef) {
-            Texture* wanted = material->name() == "BasePants" ? pantsBaseTexture : emptyTexture;
+        if (Material* material = info.materialRef.get()) {
+            Texture* wanted =
+                material->name() == "BasePants" ? pantsBaseTexture.get() : emptyTexture.get();
             if (material->mainTexture() != wanted) {
                 StartEquipCam();
                 material->SetMainTexture(wanted);
@@ -405,7 +407,7 @@ void PlayerEquipment::RefreshLocation(int index) {
         }
     } else if (item && item->itemTexture && info.materialRef) {
         StartEquipCam();
-        info.materialRef->SetMainTexture(item->itemTexture);
+        info.materialRef->SetMainTexture(item->itemTexture.get());
     }
     checkIfBow();
 }

@@ -50,7 +50,7 @@ void UIHud::OpenEnemyStats() {
 }
 
 void UIHud::Attacker() {
-    GameObject* player = PlayerLook::player;
+    GameObject* player = PlayerLook::player.get();
     if (!player) return;
     const Endurance* endurance = player->GetComponent<Endurance>();
     if (!endurance || endurance->current() <= 2) return;

@@ -36,7 +36,7 @@ Coroutine DropRandomItemsOnDeath::DropAfterDeath() {
 
 void DropRandomItemsOnDeath::RollItems() {
     for (const auto& chance : dropChances) {
-        if (chance.probability >= Random::value()) DropItemAtRandomPosition(chance.drop);
+        if (chance.probability >= Random::value()) DropItemAtRandomPosition(chance.drop.get());
     }
 }
 

@@ -25,7 +25,8 @@ void GoldDrop::Start() {
 
 void GoldDrop::OnGUI() {
     if (once) return;
-    const auto button = PickupRules::ButtonRect(transform()->position(), miniMap, rendererr);
+    const auto button =
+        PickupRules::ButtonRect(transform()->position(), miniMap.get(), rendererr.get());
     if (!button) return;
     const std::string label = "x" + std::to_string(gold) + " Gold";
     // Gold takes no bag room, so neither the pick-up lock nor a waiting spell holds it.

@@ -53,7 +53,8 @@ void ItemDrop::Start() {
 
 void ItemDrop::OnGUI() {
     if (once) return;
-    const auto button = PickupRules::ButtonRect(transform()->position(), miniMap, rendererr);
+    const auto button =
+        PickupRules::ButtonRect(transform()->position(), miniMap.get(), rendererr.get());
     if (!button) return;
     const std::string label = "x" + std::to_string(amount) + " " + item.name;
     if (GUI::Button(*button, label, miniMap->guiStyle.button) && !PickupRules::playerStunned())

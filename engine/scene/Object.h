@@ -40,7 +40,7 @@ public:
     T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    operator T*() const { return get(); }
+    explicit operator T*() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
     /// The same target as another type, or null when it isn't one.

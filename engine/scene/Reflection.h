@@ -624,9 +624,7 @@ public:
 
     /// `object`, which must be of this type, as the pointer this type's fields take.
     void* Cast(Object& object) const { return fromObject_(&object); }
-    const void* Cast(const Object& object) const {
-        return fromObject_(const_cast<Object*>(&object));
-    }
+    const void* Cast(const Object& object) const { return fromConstObject_(&object); }
 
 private:
     template <class T>
@@ -641,6 +639,7 @@ private:
     bool isComponent_ = false;
     std::function<std::unique_ptr<Object>()> create_;
     void* (*fromObject_)(Object*) = nullptr;
+    const void* (*fromConstObject_)(const Object*) = nullptr;
     std::vector<FieldInfo> fields_;
 };
 
@@ -759,6 +758,9 @@ public:
     explicit Reflect(std::string name) : type_(&Reflection::Declare(std::move(name), typeid(T))) {
         if constexpr (std::is_base_of_v<Object, T>) {
             type_->fromObject_ = [](Object* o) -> void* { return static_cast<T*>(o); };
+            type_->fromConstObject_ = [](const Object* o) -> const void* {
+                return static_cast<const T*>(o);
+            };
             type_->isComponent_ = std::is_base_of_v<Component, T>;
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
                 type_->create_ = [] { return std::unique_ptr<Object>(new T()); };
@@ -790,11 +792,10 @@ public:
     /// A value behind a getter and a setter (engine components with private state).
     template <class G, class S>
     Reflect& Property(std::string name, G getter, S setter) {
-        using Value =
-            typename reflection_detail::Unwrap<decltype((std::declval<T&>().*getter)())>::type;
-        // Getters needn't be const; reading through one must not change the object.
+        using Value = typename reflection_detail::Unwrap<decltype((std::declval<const T&>().*
+                                                                   getter)())>::type;
         auto get = [getter](const void* o) -> Value {
-            return (const_cast<T*>(static_cast<const T*>(o))->*getter)();
+            return (static_cast<const T*>(o)->*getter)();
         };
         auto set = [setter](void* o, const Value& v) { (static_cast<T*>(o)->*setter)(v); };
         return Add<Value>(std::move(name), reflection_detail::MakeOps<Value>(get, set));

@@ -23,7 +23,7 @@ ROLVEX_REFLECT(Joystick, Behaviour, background, handle, joystickType, axisOption
 
 namespace {
 
-Vector2 CentreOf(const RectTransform& rt) {
+Vector2 CentreOf(RectTransform& rt) {
     const auto c = rt.GetWorldCorners();
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
 }

@@ -52,7 +52,7 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
 }
 
 Vector2 RectTransform::anchoredPosition() const {
-    Sync();
+    Reconcile(AnchorReference());
     return anchoredPosition_;
 }
 
@@ -65,7 +65,7 @@ void RectTransform::SetAnchoredPosition(const Vector2& v) {
 }
 
 Vector3 RectTransform::anchoredPosition3D() const {
-    Sync();
+    Reconcile(AnchorReference());
     return {anchoredPosition_.x, anchoredPosition_.y, localPosition().z};
 }
 
@@ -78,7 +78,7 @@ void RectTransform::SetAnchoredPosition3D(const Vector3& v) {
 }
 
 Vector2 RectTransform::offsetMin() const {
-    Sync();
+    Reconcile(AnchorReference());
     return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_);
 }
 
@@ -90,7 +90,7 @@ void RectTransform::SetOffsetMin(const Vector2& v) {
 }
 
 Vector2 RectTransform::offsetMax() const {
-    Sync();
+    Reconcile(AnchorReference());
     return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::one - pivot_);
 }
 
@@ -132,7 +132,7 @@ std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
             Vector3(r.xMax(), r.yMax(), 0), Vector3(r.xMax(), r.yMin(), 0)};
 }
 
-std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+std::array<Vector3, 4> RectTransform::GetWorldCorners() {
     Sync();
     auto corners = GetLocalCorners();
     const Matrix4x4 m = localToWorldMatrix();
@@ -141,7 +141,7 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
     return corners;
 }
 
-void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
+void RectTransform::GetWorldCorners(Vector3 corners[4]) {
     const auto c = GetWorldCorners();
     for (int i = 0; i < 4; ++i)
         corners[i] = c[static_cast<size_t>(i)];
@@ -179,11 +179,11 @@ void RectTransform::ForceUpdateRectTransforms() {
     SyncTree();
 }
 
-void RectTransform::Sync() const {
+void RectTransform::Sync() {
     SyncWith(AnchorReference());
 }
 
-void RectTransform::SyncWith(const Vector2& ref) const {
+Vector2 RectTransform::Reconcile(const Vector2& ref) const {
     const Vector3 lp = localPosition();
     const int parentId = parent() ? parent()->GetInstanceID() : 0;
     const bool movedOutside = !Same(lastLocal_, lp.x, lp.y);
@@ -200,14 +200,18 @@ void RectTransform::SyncWith(const Vector2& ref) const {
     placed_ = true;
     lastParentId_ = parentId;
     lastRef_ = ref;
-    const Vector2 want = ref + anchoredPosition_;
-    if (!Same(want, lp.x, lp.y)) {
-        const_cast<RectTransform*>(this)->SetLocalPosition({want.x, want.y, lp.z});
-    }
+    lastLocal_ = Vector2(lp.x, lp.y);
+    return ref + anchoredPosition_;
+}
+
+void RectTransform::SyncWith(const Vector2& ref) {
+    const Vector2 want = Reconcile(ref);
+    const Vector3 lp = localPosition();
+    if (!Same(want, lp.x, lp.y)) SetLocalPosition({want.x, want.y, lp.z});
     lastLocal_ = want;
 }
 
-void RectTransform::SyncTree() const {
+void RectTransform::SyncTree() {
     if (Canvas* canvas = drivingCanvas_.get()) canvas->DriveRect();
     auto p = dynamic_cast<const RectTransform*>(parent());
     if (p) {
@@ -218,12 +222,12 @@ void RectTransform::SyncTree() const {
 }
 
 void RectTransform::SyncSubtree(const Vector2& parentSize, const Vector2& parentPivot,
-                                bool rectParent) const {
+                                bool rectParent) {
     // Sizes are handed down, so the whole tree costs one visit per element.
     SyncWith(rectParent ? ReferenceIn(parentSize, parentPivot) : Vector2{});
     const Vector2 size = sizeDelta_ + Vector2::Scale(anchorMax_ - anchorMin_, parentSize);
     for (Transform* child : children()) {
-        if (auto rt = dynamic_cast<const RectTransform*>(child)) {
+        if (auto rt = dynamic_cast<RectTransform*>(child)) {
             rt->SyncSubtree(size, pivot_, true);
         }
     }
@@ -242,8 +246,7 @@ void RectTransform::OnCopied(const Component& source) {
     anchorMax_ = s.anchorMax_;
     pivot_ = s.pivot_;
     sizeDelta_ = s.sizeDelta_;
-    s.Sync();
-    anchoredPosition_ = s.anchoredPosition_;
+    anchoredPosition_ = s.anchoredPosition();
     // The copy is placed against whatever parent it gets from its anchored position.
     placed_ = true;
     lastParentId_ = -1;

@@ -55,8 +55,9 @@ public:
     std::array<Vector3, 4> GetLocalCorners() const;
     /// Bottom-left, top-left, top-right, bottom-right, in world space (screen pixels
     /// for an element of a screen-space canvas).
-    std::array<Vector3, 4> GetWorldCorners() const;
-    void GetWorldCorners(Vector3 corners[4]) const;
+    /// Places the element first, so the corners are where the layout puts them.
+    std::array<Vector3, 4> GetWorldCorners();
+    void GetWorldCorners(Vector3 corners[4]);
 
     /// Sets the size along one axis, keeping the anchors.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
@@ -79,20 +80,24 @@ private:
     /// The anchors' reference point in the parent's local space.
     Vector2 AnchorReference() const;
     Vector2 ReferenceIn(const Vector2& parentSize, const Vector2& parentPivot) const;
-    /// Takes over moves made through the transform, then places the element.
-    void Sync() const;
-    void SyncWith(const Vector2& reference) const;
-    void SyncTree() const;
-    void SyncSubtree(const Vector2& parentSize, const Vector2& parentPivot, bool rectParent) const;
+    /// Takes over moves made through the transform into the anchored position and
+    /// answers where the element belongs; moves nothing, so reads can use it.
+    Vector2 Reconcile(const Vector2& reference) const;
+    /// Reconciles, then places the element.
+    void Sync();
+    void SyncWith(const Vector2& reference);
+    void SyncTree();
+    void SyncSubtree(const Vector2& parentSize, const Vector2& parentPivot, bool rectParent);
     void Place();
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
+    // Caches that reads bring up to date: the anchored position, and the local
+    // position last seen or written against which parent and reference point, to
+    // tell this class's own writes from outside ones.
     mutable Vector2 anchoredPosition_;
-    // What this class last wrote into the local position and against which parent
-    // and reference point, to tell its own writes from outside ones.
     mutable Vector2 lastLocal_;
     mutable Vector2 lastRef_;
     mutable int lastParentId_ = 0;

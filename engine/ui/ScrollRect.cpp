@@ -31,7 +31,7 @@ void ScrollRect::GetBounds(Bounds& view, Bounds& contentBounds) const {
     RectTransform* v = viewRect();
     const Rect vr = v->rect();
     view = {vr.min(), vr.max()};
-    const RectTransform* c = content.get();
+    RectTransform* c = content.get();
     const auto corners = c->GetWorldCorners();
     Vector2 lo(Math::Infinity, Math::Infinity);
     Vector2 hi(Math::NegativeInfinity, Math::NegativeInfinity);

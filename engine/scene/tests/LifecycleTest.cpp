@@ -129,7 +129,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToEndOfFrameAndHandlesReadNull) {
 
 TEST_F(LifecycleTest, DestroyWithDelayWaitsGameTime) {
     Ref<GameObject> go(GameObject::Create("a"));
-    Object::Destroy(go, 0.5f);
+    Object::Destroy(go.get(), 0.5f);
     Runtime::Get().StepFrames(20, 0.02f);  // 0.4 s
     EXPECT_TRUE(go);
     Runtime::Get().StepFrames(6, 0.02f);  // 0.52 s
@@ -139,7 +139,7 @@ TEST_F(LifecycleTest, DestroyWithDelayWaitsGameTime) {
 TEST_F(LifecycleTest, DestroyComponentLeavesObject) {
     auto* go = GameObject::Create("a");
     Ref<Counter> c(go->AddComponent<Counter>());
-    Object::DestroyImmediate(c);
+    Object::DestroyImmediate(c.get());
     EXPECT_FALSE(c);
     EXPECT_EQ(go->GetComponent<Counter>(), nullptr);
     Runtime::Get().Step(0.01f);

@@ -20,7 +20,7 @@ namespace {
 class LayoutTest : public UiFixture {
 protected:
     /// Top-left corner of an element relative to the top-left corner of `within`.
-    static Vector2 Offset(const RectTransform* rt, const RectTransform* within) {
+    static Vector2 Offset(RectTransform* rt, RectTransform* within) {
         const auto c = rt->GetWorldCorners();
         const auto w = within->GetWorldCorners();
         return {c[1].x - w[1].x, w[1].y - c[1].y};

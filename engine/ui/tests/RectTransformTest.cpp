@@ -13,7 +13,7 @@ namespace {
 
 class RectTransformTest : public UiFixture {};
 
-void ExpectCorners(const RectTransform* rt, float x0, float y0, float x1, float y1) {
+void ExpectCorners(RectTransform* rt, float x0, float y0, float x1, float y1) {
     const auto c = rt->GetWorldCorners();
     EXPECT_NEAR(c[0].x, x0, 1e-3f);
     EXPECT_NEAR(c[0].y, y0, 1e-3f);

@@ -63,7 +63,7 @@ public:
     }
     /// Screen centre of an element.
     static Vector2 Centre(const Component* c) { return Centre(RT(c)); }
-    static Vector2 Centre(const RectTransform* rt) {
+    static Vector2 Centre(RectTransform* rt) {
         const auto c = rt->GetWorldCorners();
         return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
     }
