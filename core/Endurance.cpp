@@ -1,6 +1,7 @@
 #include "core/Endurance.h"
 
 #include "engine/scene/Reflection.h"
+#include "player/PlayerMovement.h"
 
 using namespace engine;
 

@@ -5,7 +5,9 @@
 #include "core/BonusCache.h"
 #include "core/BonusInterfaces.h"
 #include "core/Energy.h"
-#include "player/PlayerMovement.h"
+#include "player/MoveState.h"
+
+class PlayerMovement;
 
 /// The endurance change per tick while the player moves in one state.
 struct DrainState {

@@ -8,6 +8,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Coroutine.h"
 #include "engine/scene/LayerMask.h"
+#include "player/MoveState.h"
 
 class Health;
 class Breath;
@@ -26,24 +27,6 @@ class Collider;
 namespace Kinetrax {
 class CharacterKinetrax;
 }
-
-/// The player's locomotion state. MOUNTED_SLIDING, DEAD and ATTACKING are never
-/// entered; they keep their numbers because stored tables name states by value.
-enum class MoveState : uint8_t {
-    IDLE = 0,
-    STUNNED = 1,
-    WALKING = 2,
-    RUNNING = 3,
-    AIRBORNE = 4,
-    CLIMBING = 5,
-    SWIMMING = 6,
-    MOUNTED = 7,
-    MOUNTED_AIRBORNE = 8,
-    MOUNTED_SLIDING = 9,
-    MOUNTED_SWIMMING = 10,
-    DEAD = 11,
-    ATTACKING = 12,
-};
 
 /// Turns touch input into the player's locomotion, one state per physics step.
 /// Links left unset are taken from the same object when it wakes.
