@@ -1,0 +1,182 @@
+#include "engine/physics/NarrowPhaseDetail.h"
+
+// Distance between convex cores by GJK, and the overlap test built on it.
+
+namespace engine::physics_detail {
+namespace {
+
+struct SimplexVertex {
+    dvec3 w, a, b;
+};
+
+struct Simplex {
+    SimplexVertex v[4];
+    double bary[4] = {1, 0, 0, 0};
+    int n = 0;
+
+    dvec3 Point() const {
+        dvec3 p(0.0);
+        for (int i = 0; i < n; ++i)
+            p += v[i].w * bary[i];
+        return p;
+    }
+    // Keeps the vertices whose weight is positive.
+    void Compact() {
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            if (bary[i] > 0.0) {
+                v[k] = v[i];
+                bary[k] = bary[i];
+                ++k;
+            }
+        }
+        if (k == 0) {
+            k = 1;
+            bary[0] = 1;
+        }
+        n = k;
+    }
+};
+
+void ReduceSegment(Simplex& s) {
+    const dvec3 ab = s.v[1].w - s.v[0].w;
+    const double l2 = Length2(ab);
+    const double t = l2 > 0.0 ? std::clamp(-dot(s.v[0].w, ab) / l2, 0.0, 1.0) : 1.0;
+    s.bary[0] = 1 - t;
+    s.bary[1] = t;
+    s.Compact();
+}
+
+void ReduceTriangle(Simplex& s) {
+    double w[3];
+    ClosestOnTriangle(dvec3(0.0), s.v[0].w, s.v[1].w, s.v[2].w, w);
+    for (int i = 0; i < 3; ++i)
+        s.bary[i] = w[i];
+    s.Compact();
+}
+
+// False when the origin is inside the tetrahedron.
+bool ReduceTetrahedron(Simplex& s) {
+    const dvec3& a = s.v[0].w;
+    const dvec3& b = s.v[1].w;
+    const dvec3& c = s.v[2].w;
+    const dvec3& d = s.v[3].w;
+    static constexpr int kFaces[4][4] = {{0, 1, 2, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {1, 3, 2, 0}};
+    double scale = 0.0;
+    for (const dvec3& e : {b - a, c - a, d - a, c - b, d - b, d - c})
+        scale = std::max(scale, Length2(e));
+    const double volume = std::abs(dot(d - a, cross(b - a, c - a)));
+    const bool flat = volume <= 1e-12 * scale * std::sqrt(scale);
+
+    bool any = false;
+    double best = kInfinity;
+    Simplex bestSimplex;
+    for (const auto& f : kFaces) {
+        const dvec3& p0 = s.v[f[0]].w;
+        const dvec3 normal = cross(s.v[f[1]].w - p0, s.v[f[2]].w - p0);
+        const double originSide = dot(-p0, normal);
+        const double oppositeSide = dot(s.v[f[3]].w - p0, normal);
+        if (!flat && originSide * oppositeSide >= 0.0) continue;
+        Simplex face;
+        face.n = 3;
+        for (int i = 0; i < 3; ++i)
+            face.v[i] = s.v[f[i]];
+        ReduceTriangle(face);
+        const double d2 = Length2(face.Point());
+        any = true;
+        if (d2 < best) {
+            best = d2;
+            bestSimplex = face;
+        }
+    }
+    if (!any) return false;
+    s = bestSimplex;
+    return true;
+}
+
+bool Reduce(Simplex& s) {
+    switch (s.n) {
+        case 1:
+            s.bary[0] = 1;
+            return true;
+        case 2:
+            ReduceSegment(s);
+            return true;
+        case 3:
+            ReduceTriangle(s);
+            return true;
+        default:
+            return ReduceTetrahedron(s);
+    }
+}
+
+}  // namespace
+
+Closest CoreDistance(const Core& a, const Core& b, double stopBeyond) {
+    Closest out;
+    Simplex s;
+    dvec3 v = a.Centroid() - b.Centroid();
+    if (Length2(v) < 1e-30) v = dvec3(1, 0, 0);
+    const double stop2 = stopBeyond < kInfinity ? std::max(stopBeyond, 0.0) * stopBeyond : -1.0;
+    double previous = kInfinity;
+    for (int iter = 0; iter < 96; ++iter) {
+        const dvec3 pa = a.Support(-v);
+        const dvec3 pb = b.Support(v);
+        const dvec3 w = pa - pb;
+        const double vv = Length2(v);
+        const double vw = dot(v, w);
+        // Everything of a - b lies at least vw / |v| along v: a proof of distance.
+        if (stop2 >= 0.0 && vw > 0.0 && vw * vw > stop2 * vv) {
+            out.beyond = true;
+            out.distance = vw / std::sqrt(vv);
+            return out;
+        }
+        if (s.n > 0) {
+            if (vv - vw <= 1e-13 * vv) break;
+            bool duplicate = false;
+            for (int i = 0; i < s.n; ++i) {
+                if (Length2(s.v[i].w - w) <= 1e-26 * std::max(1.0, vv)) duplicate = true;
+            }
+            if (duplicate) break;
+        }
+        const Simplex before = s;
+        s.v[s.n++] = {w, pa, pb};
+        if (!Reduce(s)) {
+            out.intersect = true;
+            return out;
+        }
+        v = s.Point();
+        const double nv = Length2(v);
+        if (nv < 1e-20) {
+            out.intersect = true;
+            return out;
+        }
+        if (nv >= previous) {
+            // No progress: rounding has the last word. Keep the better simplex.
+            if (nv > previous) {
+                s = before;
+                v = s.Point();
+            }
+            break;
+        }
+        previous = nv;
+    }
+    out.onA = dvec3(0.0);
+    out.onB = dvec3(0.0);
+    for (int i = 0; i < s.n; ++i) {
+        out.onA += s.v[i].a * s.bary[i];
+        out.onB += s.v[i].b * s.bary[i];
+    }
+    out.distance = std::sqrt(Length2(v));
+    return out;
+}
+
+bool Overlaps(const Core& a, const Core& b) {
+    const double reach = a.radius + b.radius - kContactTolerance;
+    const Closest c = CoreDistance(a, b, std::max(reach, 0.0));
+    if (c.beyond) return false;
+    if (c.intersect) return true;
+    return c.distance < reach;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,193 @@
+#include "engine/physics/PhysicsWorldDetail.h"
+
+// Colliders joining and leaving the world: broadphase proxies, parent-chain
+// tracking, the body a collider rides on and its static simulation shape.
+
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Transform.h"
+
+namespace engine::physics_detail {
+
+bool ChainChanged(const std::vector<ChainLink>& chain, const Transform* t, bool& structural) {
+    structural = false;
+    size_t i = 0;
+    bool changed = false;
+    for (; t; t = t->parent(), ++i) {
+        if (i >= chain.size() || chain[i].transform != t) {
+            structural = true;
+            return true;
+        }
+        const ChainLink& l = chain[i];
+        if (!Same(l.position, t->localPosition()) || !Same(l.rotation, t->localRotation()) ||
+            !Same(l.scale, t->localScale()))
+            changed = true;
+    }
+    if (i != chain.size()) {
+        structural = true;
+        return true;
+    }
+    return changed;
+}
+
+void CaptureChain(std::vector<ChainLink>& chain, const Transform* t) {
+    chain.clear();
+    for (; t; t = t->parent())
+        chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+}
+
+void World::Add(Collider& c) {
+    if (c.entry_) return;
+    c.entry_ = std::make_unique<ColliderEntry>();
+    ColliderEntry& e = *c.entry_;
+    e.collider = &c;
+    e.id = c.GetInstanceID();
+    e.slot = colliders_.size();
+    colliders_.push_back(&e);
+    UpdateAttachment(e);
+    Refresh(e, true);
+}
+
+void World::Remove(Collider& c) {
+    if (!c.entry_) return;
+    ColliderEntry& e = *c.entry_;
+    DropPairsOf(e.id, pendingExits_);
+    if (e.rigidbody && e.rigidbody->entry_) {
+        BodyEntry& b = *e.rigidbody->entry_;
+        b.shapeDirty = true;
+        std::replace(b.children.begin(), b.children.end(), &e,
+                     static_cast<ColliderEntry*>(nullptr));
+    }
+    Extract(e);
+    colliders_[e.slot] = colliders_.back();
+    colliders_[e.slot]->slot = e.slot;
+    colliders_.pop_back();
+    c.entry_.reset();
+}
+
+void World::Destroyed(Collider& c) {
+    std::vector<PhysicsEvent> now;
+    std::vector<PhysicsEvent> later;
+    for (PhysicsEvent& e : pendingExits_) {
+        (e.a.get() == &c || e.b.get() == &c ? now : later).push_back(std::move(e));
+    }
+    pendingExits_ = std::move(later);
+    const int id = c.GetInstanceID();
+    std::erase_if(ignoredPairs_, [id](const auto& p) { return p.first == id || p.second == id; });
+    for (const PhysicsEvent& e : now)
+        Deliver(e);
+}
+
+void World::ShapeChanged(Collider& c) {
+    if (c.entry_) Refresh(*c.entry_, true);
+}
+
+void World::TriggerChanged(Collider& c) {
+    if (!c.entry_) return;
+    ColliderEntry& e = *c.entry_;
+    if (e.rigidbody && e.rigidbody->entry_) e.rigidbody->entry_->shapeDirty = true;
+    Reinsert(e);
+}
+
+void World::Insert(ColliderEntry& e) {
+    e.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *e.object;
+    o.setUserIndex(kColliderTag);
+    o.setUserPointer(&e);
+    o.setCollisionShape(placeholder_.get());
+    e.simulated = !e.collider->isTrigger() && !e.rigidbody;
+    e.mirrorDirty = true;
+    e.mirror.reset();
+    e.mirrorKey = {};
+    dynamics_->addCollisionObject(&o, e.simulated ? kStaticGroup : kQueryGroup,
+                                  e.simulated ? (kDynamicGroup) : 0);
+    // Never simulated on its own; Bullet leaves its box alone.
+    o.forceActivationState(ISLAND_SLEEPING);
+}
+
+void World::Extract(ColliderEntry& e) {
+    if (!e.object) return;
+    dynamics_->removeCollisionObject(e.object.get());
+    e.object.reset();
+    e.mirror.reset();
+    e.mirrorKey = {};
+    e.simulated = false;
+}
+
+void World::Reinsert(ColliderEntry& e) {
+    if (!e.object) return;
+    Extract(e);
+    Insert(e);
+    SetProxyBox(e);
+}
+
+void World::SetProxyBox(ColliderEntry& e) {
+    if (!e.object || !e.object->getBroadphaseHandle()) return;
+    const dvec3 pad(kProxyPadding);
+    broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.geometry.lo - pad),
+                         Bt(e.geometry.hi + pad), dispatcher_.get());
+}
+
+void World::Refresh(ColliderEntry& e, bool shapeChanged) {
+    Collider& c = *e.collider;
+    Transform* t = c.transform();
+    CaptureChain(e.chain, t);
+    c.BuildGeometry(t->position(), t->rotation(), t->lossyScale(), e.geometry);
+    e.mirrorDirty = true;
+    if (e.geometry.empty()) {
+        Extract(e);
+    } else {
+        if (!e.object) Insert(e);
+        SetProxyBox(e);
+    }
+    if (!e.rigidbody || !e.rigidbody->entry_) return;
+    // A collider riding on a body changes the body's shape only when it moves
+    // relative to the body (or changes itself).
+    Transform* bt = e.rigidbody->transform();
+    Vector3 relPosition;
+    Quaternion relRotation;
+    if (bt != t) {
+        const Quaternion inv = Quaternion::Inverse(bt->rotation());
+        relPosition = inv * (t->position() - bt->position());
+        relRotation = inv * t->rotation();
+    }
+    const Vector3 relScale = t->lossyScale();
+    if (shapeChanged || !Near(relPosition, e.relativePosition) ||
+        !Near(relRotation, e.relativeRotation) || !Near(relScale, e.relativeScale)) {
+        e.rigidbody->entry_->shapeDirty = true;
+    }
+    e.relativePosition = relPosition;
+    e.relativeRotation = relRotation;
+    e.relativeScale = relScale;
+}
+
+void World::UpdateAttachment(ColliderEntry& e) {
+    Rigidbody* rb = e.collider->GetComponentInParent<Rigidbody>();
+    if (rb && !rb->entry_) rb = nullptr;  // not awake yet, or on its way out
+    if (rb == e.rigidbody) return;
+    if (e.rigidbody && e.rigidbody->entry_) e.rigidbody->entry_->shapeDirty = true;
+    e.rigidbody = rb;
+    if (rb) rb->entry_->shapeDirty = true;
+    Reinsert(e);
+}
+
+void World::RefreshMirror(ColliderEntry& e) {
+    e.mirrorDirty = false;
+    if (!e.object || !e.simulated) return;
+    const MirrorKey key = KeyOf(e.geometry);
+    if (!e.mirror || !(key == e.mirrorKey)) {
+        auto shape = BuildMirror(e.geometry);
+        if (!shape) return;
+        shape->setUserPointer(&e);
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(e.object->getBroadphaseHandle(),
+                                                                    dispatcher_.get());
+        e.object->setCollisionShape(shape.get());
+        e.mirror = std::move(shape);
+        e.mirrorKey = key;
+    }
+    e.object->setWorldTransform(FrameOf(e.geometry));
+}
+
+}  // namespace engine::physics_detail
