@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +14,7 @@
 #include "engine/base/Debug.h"
 #include "engine/data/Application.h"
 #include "engine/io/File.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/Path.h"
 #include "engine/math/FloatText.h"
 
@@ -25,6 +29,7 @@ struct Store {
     std::string path;  // empty: the default file
     bool loaded = false;
     bool dirty = false;
+    bool keepOriginal = false;  // entries were dropped on reading: copy the file aside first
     std::map<std::string, Value, std::less<>> values;
 
     std::string File() const {
@@ -35,6 +40,7 @@ struct Store {
     void Forget() {
         loaded = false;
         dirty = false;
+        keepOriginal = false;
         values.clear();
     }
 };
@@ -44,14 +50,70 @@ Store& store() {
     return s;
 }
 
+/// The first free name of "<file>.corrupt", "<file>.corrupt.2", "<file>.corrupt.3", …
+/// so that every copy kept aside stays.
+std::string AsideName(const std::string& file) {
+    std::string name = file + ".corrupt";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
+        name = file + ".corrupt." + std::to_string(n);
+    return name;
+}
+
 void SetAside(const std::string& file, const std::string& why) {
     // Keep the unreadable file for whoever wants to look at it; never write over it.
-    const std::string aside = file + ".corrupt";
+    const std::string aside = AsideName(file);
     std::string error;
-    const bool moved = File::Move(file, aside, true, &error);
+    const bool moved = File::Move(file, aside, false, &error);
     Debug::LogError("Preferences file " + file + " is unreadable (" + why +
                     "); starting with no preferences" +
                     (moved ? "; the file was kept as " + aside : "; " + error));
+}
+
+/// Before a file that lost entries on reading is written again, its original is copied
+/// aside. False (logged) when that failed: then the file is not written over.
+bool KeepOriginal(Store& s) {
+    if (!s.keepOriginal) return true;
+    const std::string file = s.File();
+    if (File::Exists(file)) {
+        const std::string aside = AsideName(file);
+        std::string error;
+        if (!File::Copy(file, aside, false, &error)) {
+            Debug::LogError("Preferences not saved: the original of " + file +
+                            " couldn't be kept aside (" + error + ")");
+            return false;
+        }
+        Debug::Log("Preferences file " + file +
+                   " lost entries on reading; its original was kept as " + aside);
+    }
+    s.keepOriginal = false;
+    return true;
+}
+
+/// One entry: {"int": n}, {"float": x} or {"string": "…"}; nothing when it holds none
+/// of them, or a number its kind can't hold.
+std::optional<Value> ReadEntry(const json& entry) {
+    if (!entry.is_object() || entry.size() != 1) return std::nullopt;
+    const auto first = entry.begin();
+    const std::string& kind = first.key();
+    const json& v = first.value();
+    if (kind == "int" && v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            if (v.get<uint64_t>() <= INT32_MAX) return static_cast<int>(v.get<uint64_t>());
+        } else if (const auto i = v.get<int64_t>(); i >= INT32_MIN && i <= INT32_MAX) {
+            return static_cast<int>(i);
+        }
+    } else if (kind == "float" && v.is_number()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max())
+            return static_cast<float>(d);
+    } else if (float f = 0;
+               kind == "float" && v.is_string() && TextToFloat(v.get<std::string>(), f)) {
+        return f;  // NaN and the infinities, which JSON numbers can't hold
+    } else if (kind == "string" && v.is_string()) {
+        return v.get<std::string>();
+    }
+    return std::nullopt;
 }
 
 void Load(Store& s) {
@@ -66,35 +128,20 @@ void Load(Store& s) {
         Debug::LogError("Preferences file " + file + " can't be read: " + error);
         return;
     }
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("entries") ||
-        !doc["entries"].is_object()) {
-        SetAside(file, doc.is_discarded() ? "not valid JSON" : "no \"entries\" object");
+    std::optional<json> doc = JsonText::Parse(*text, error);
+    if (!doc || !doc->is_object() || !doc->contains("entries") || !(*doc)["entries"].is_object()) {
+        SetAside(file, doc ? "no \"entries\" object" : error);
         return;
     }
-    for (const auto& [key, entry] : doc["entries"].items()) {
-        if (entry.is_object() && entry.size() == 1) {
-            if (entry.contains("int") && entry["int"].is_number_integer()) {
-                const auto v = entry["int"].get<int64_t>();
-                if (v >= INT32_MIN && v <= INT32_MAX) {
-                    s.values[key] = static_cast<int>(v);
-                    continue;
-                }
-            } else if (entry.contains("float") && entry["float"].is_number()) {
-                s.values[key] = entry["float"].get<float>();
-                continue;
-            } else if (float f = 0; entry.contains("float") && entry["float"].is_string() &&
-                                    TextToFloat(entry["float"].get<std::string>(), f)) {
-                s.values[key] = f;  // NaN and the infinities, which JSON numbers can't hold
-                continue;
-            } else if (entry.contains("string") && entry["string"].is_string()) {
-                s.values[key] = entry["string"].get<std::string>();
-                continue;
-            }
+    for (const auto& [key, entry] : (*doc)["entries"].items()) {
+        if (auto value = ReadEntry(entry)) {
+            s.values[key] = std::move(*value);
+            continue;
         }
         Debug::LogError("Preferences file " + file + ": key '" + key +
                         "' holds no int, float or string; dropped");
         s.dirty = true;
+        s.keepOriginal = true;
     }
 }
 
@@ -169,6 +216,7 @@ bool Preferences::Save() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     if (!s.loaded || !s.dirty) return true;
+    if (!KeepOriginal(s)) return false;
     json entries = json::object();
     for (const auto& [key, value] : s.values) {
         if (auto i = std::get_if<int>(&value)) {

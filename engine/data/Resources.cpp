@@ -10,6 +10,7 @@
 #include "engine/data/DataAsset.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/Path.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Runtime.h"
@@ -86,12 +87,9 @@ std::optional<json> ReadJson(std::string_view path) {
         Broken(path, error);
         return std::nullopt;
     }
-    try {
-        return json::parse(*text);
-    } catch (const json::exception& e) {
-        Broken(path, std::string("not valid JSON: ") + e.what());
-        return std::nullopt;
-    }
+    auto value = JsonText::Parse(*text, error);
+    if (!value) Broken(path, error);
+    return value;
 }
 
 Object* LoadDataAsset(std::string_view path, const json& file) {

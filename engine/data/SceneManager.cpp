@@ -9,6 +9,7 @@
 #include "engine/data/Application.h"
 #include "engine/data/Resources.h"
 #include "engine/io/File.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/Path.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Runtime.h"
@@ -50,14 +51,13 @@ const std::vector<std::string>& BuildList() {
     if (!File::Exists(file)) return *s.build;
     std::string error;
     auto text = File::ReadAllText(file, &error);
-    json doc = text ? json::parse(*text, nullptr, false) : json();
-    if (!text || doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") ||
-        !doc["scenes"].is_array()) {
+    std::optional<json> doc = text ? JsonText::Parse(*text, error) : std::nullopt;
+    if (!doc || !doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
         Debug::LogError(file + ": expected {\"scenes\": [names...]}" +
-                        (text ? std::string() : "; " + error));
+                        (doc ? std::string() : "; " + error));
         return *s.build;
     }
-    for (const json& n : doc["scenes"]) {
+    for (const json& n : (*doc)["scenes"]) {
         if (n.is_string() && Path::IsSafeRelative(n.get<std::string>())) {
             s.build->push_back(n.get<std::string>());
         } else {
@@ -94,16 +94,16 @@ std::optional<json> ReadScene(std::string_view name) {
         Debug::LogError("Scene '" + std::string(name) + "' couldn't be loaded: " + error);
         return std::nullopt;
     }
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        Debug::LogError(file + ": not valid JSON; scene not loaded");
+    std::optional<json> doc = JsonText::Parse(*text, error);
+    if (!doc) {
+        Debug::LogError(file + ": " + error + "; scene not loaded");
         return std::nullopt;
     }
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
         Debug::LogError(file + ": expected {\"objects\": [...]}; scene not loaded");
         return std::nullopt;
     }
-    return std::move(doc["objects"]);
+    return std::move((*doc)["objects"]);
 }
 
 std::string SceneNameOf(std::string_view name) {

@@ -64,10 +64,11 @@ TEST_F(PreferencesTest, UnsavedChangesDoNotReachTheFile) {
     EXPECT_EQ(Preferences::GetInt("a"), 1);
 }
 
-TEST_F(PreferencesTest, AnUnreadableFileIsReportedSetAsideAndTreatedAsEmpty) {
+TEST_F(PreferencesTest, EveryUnreadableFileIsReportedKeptAsideAndTreatedAsEmpty) {
     const std::string file = folder_.At("prefs.json");
-    for (const char* text :
-         {"{\"entries\": {\"a\": {\"int\": 1}", "[1, 2]", "", "\x01\x02garbage"}) {
+    const std::string texts[] = {"{\"entries\": {\"a\": {\"int\": 1}", "[1, 2]", "",
+                                 "\x01\x02garbage", std::string(5000, '[')};
+    for (const std::string& text : texts) {
         ASSERT_TRUE(File::WriteAllText(file, text));
         Preferences::Reload();
         LogCapture log;
@@ -75,25 +76,51 @@ TEST_F(PreferencesTest, AnUnreadableFileIsReportedSetAsideAndTreatedAsEmpty) {
         EXPECT_EQ(Preferences::GetInt("a", 7), 7);
         EXPECT_EQ(log.ErrorCount(), 1) << text;
         EXPECT_TRUE(log.Contains("prefs.json")) << text;
-        // The bad file is kept aside, not written over by the next save.
-        EXPECT_EQ(File::ReadAllText(file + ".corrupt").value_or("?"), text);
         Preferences::SetInt("b", 2);
         EXPECT_TRUE(Preferences::Save());
         Preferences::Reload();
         EXPECT_EQ(Preferences::GetInt("b"), 2);
     }
+    // Each bad file has a copy of its own, numbered; none was written over.
+    const std::string kept[] = {".corrupt", ".corrupt.2", ".corrupt.3", ".corrupt.4", ".corrupt.5"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(File::ReadAllText(file + kept[i]).value_or("?"), texts[i]) << kept[i];
+    EXPECT_FALSE(File::Exists(file + ".corrupt.6"));
+}
 
-    // Entries of the wrong shape are dropped one by one; the rest stays.
-    ASSERT_TRUE(File::WriteAllText(
-        file, R"({"version": 1, "entries": {"ok": {"int": 5}, "bad": {"int": "x"},
-                                              "big": {"int": 99999999999}, "two": {"int": 1, "float": 2}}})"));
+TEST_F(PreferencesTest, BadEntriesAreDroppedOneByOneAndTheOriginalIsKeptBeforeRewriting) {
+    const std::string file = folder_.At("prefs.json");
+    const std::string original = R"({"version": 1, "entries": {
+        "ok": {"int": 5}, "low": {"int": -2147483648}, "high": {"int": 2147483647},
+        "f": {"float": 1.5}, "s": {"string": "x"},
+        "bad": {"int": "x"}, "big": {"int": 99999999999}, "huge": {"int": 18446744073709551615},
+        "wide": {"float": 1e300}, "two": {"int": 1, "float": 2}, "none": {}, "list": [1]}})";
+    ASSERT_TRUE(File::WriteAllText(file, original));
+    ASSERT_TRUE(File::WriteAllText(file + ".corrupt", "an older copy"));
     Preferences::Reload();
     LogCapture log;
     EXPECT_EQ(Preferences::GetInt("ok"), 5);
+    EXPECT_EQ(Preferences::GetInt("low"), INT32_MIN);
+    EXPECT_EQ(Preferences::GetInt("high"), INT32_MAX);
+    EXPECT_EQ(Preferences::GetFloat("f"), 1.5f);
+    EXPECT_EQ(Preferences::GetString("s"), "x");
+    for (const char* key : {"bad", "big", "huge", "wide", "two", "none", "list"}) {
+        EXPECT_FALSE(Preferences::HasKey(key)) << key;
+        EXPECT_TRUE(log.Contains("'" + std::string(key) + "'")) << key;
+    }
+    EXPECT_EQ(log.ErrorCount(), 7);
+    EXPECT_EQ(File::ReadAllText(file).value_or("?"), original);  // reading changes nothing
+
+    // The first write keeps the original aside, beside the older copy; later writes don't.
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(File::ReadAllText(file + ".corrupt").value_or("?"), "an older copy");
+    EXPECT_EQ(File::ReadAllText(file + ".corrupt.2").value_or("?"), original);
+    Preferences::SetInt("ok", 6);
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_FALSE(File::Exists(file + ".corrupt.3"));
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("ok"), 6);
     EXPECT_FALSE(Preferences::HasKey("bad"));
-    EXPECT_FALSE(Preferences::HasKey("big"));
-    EXPECT_FALSE(Preferences::HasKey("two"));
-    EXPECT_EQ(log.ErrorCount(), 3);
 }
 
 TEST(ApplicationTest, PersistentFolderFollowsOptionThenEnvironment) {

@@ -174,6 +174,23 @@ TEST_F(ResourcesTest, BadFilesAreReportedByNameAndSkipped) {
     EXPECT_EQ(log.ErrorCount(), errors + 3);
     EXPECT_FALSE(Resources::Load<TestItem>("Items/Nothing"));  // missing is quiet
     EXPECT_FALSE(Resources::Load<TestQuest>("Items/Good"));    // other kind
+
+    // Nested past the limit: refused whole, with the file and the limit named.
+    std::string tower = R"({"name": "Tower", "children": [)";
+    for (int i = 0; i < 5000; ++i)
+        tower += R"({"name": "Floor", "children": [)";
+    for (int i = 0; i < 5000; ++i)
+        tower += "]}";
+    folder_.Write("Templates/Tower.json", tower + "]}");
+    folder_.Write("Items/Deep.json", R"({"class": "TestItem", "maxStack": )" +
+                                         std::string(5000, '[') + std::string(5000, ']') + "}");
+    for (const std::string path : {"Templates/Tower", "Items/Deep"}) {
+        log.Clear();
+        EXPECT_FALSE(Resources::Load<Object>(path)) << path;
+        EXPECT_EQ(log.ErrorCount(), 1) << path;
+        EXPECT_TRUE(log.Contains(path + ".json: lists and objects nested deeper than 256 levels"))
+            << path;
+    }
 }
 
 }  // namespace

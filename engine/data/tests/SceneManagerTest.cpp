@@ -120,6 +120,24 @@ TEST_F(SceneManagerTest, BadScenesLeaveTheOpenScenesAlone) {
     EXPECT_NE(GameObject::Find("Gate"), nullptr);
 }
 
+TEST_F(SceneManagerTest, AFileNestedTooDeepIsRefusedWholeWithTheLimitNamed) {
+    // Children of children, thousands deep: read naively, this runs out of stack.
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 5000; ++i)
+        deep += R"({"name": "Level", "children": [)";
+    for (int i = 0; i < 5000; ++i)
+        deep += "]}";
+    folder_.Write("Deep.json", deep + "]}");
+    SceneManager::LoadScene("Menu");
+    LogCapture log;
+    EXPECT_EQ(SceneManager::LoadScene("Deep"), nullptr);
+    ASSERT_EQ(log.ErrorCount(), 1);
+    EXPECT_TRUE(log.Contains("Deep.json")) << log.entries()[0].message;
+    EXPECT_TRUE(log.Contains("deeper than 256 levels")) << log.entries()[0].message;
+    EXPECT_EQ(OpenNames(), std::vector<std::string>{"Menu"});
+    EXPECT_EQ(GameObject::Find("Level"), nullptr);
+}
+
 TEST_F(SceneManagerTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     SceneManager::LoadScene("Menu");
     auto town = SceneManager::LoadSceneAsync(1);
