@@ -12,7 +12,7 @@
 using namespace engine;
 
 ROLVEX_REFLECT(UIHud, Behaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump, autoRun,
-               dodging, HPPanelText1, slider);
+               dodging, HPPanelText1, slider, HPPanelInfoText1);
 
 UIHud* UIHud::Find() {
     GameObject* hud = GameObject::FindWithTag("HUD");

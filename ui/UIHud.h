@@ -32,6 +32,9 @@ public:
     bool dodging = false;
     engine::Ref<engine::Text> HPPanelText1;
     engine::Ref<engine::Slider> slider;
+    /// The enemy-details panel's label; a creature writes its statistics here when
+    /// selected.
+    engine::Ref<engine::Text> HPPanelInfoText1;
 
     /// The creature target panel and its info panel, published at start.
     static inline engine::Ref<engine::GameObject> HPPanel;

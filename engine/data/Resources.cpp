@@ -53,6 +53,11 @@ State& state() {
     return s;
 }
 
+std::map<std::string, Resources::AssetReader, std::less<>>& readers() {
+    static std::map<std::string, Resources::AssetReader, std::less<>> r;
+    return r;
+}
+
 std::string FileOf(std::string_view path) {
     return Path::Combine(Resources::root(), std::string(path) + ".json");
 }
@@ -99,6 +104,20 @@ Object* LoadDataAsset(std::string_view path, const json& file) {
         return nullptr;
     }
     const std::string className = file["class"].get<std::string>();
+    if (auto reader = readers().find(className); reader != readers().end()) {
+        std::string why;
+        std::unique_ptr<Object> made;
+        Runtime::Guard([&] { made = reader->second(file, why); });
+        if (!made) {
+            Broken(path, why.empty() ? "could not be read" : why);
+            return nullptr;
+        }
+        Entry& entry = AddEntry(path);
+        entry.owned = std::move(made);
+        entry.owned->SetName(assetName);
+        Remember(entry, entry.owned.get(), path);
+        return entry.asset;
+    }
     const TypeInfo* type = Reflection::Find(className);
     if (!type) {
         Broken(path, "unknown class '" + className + "'");
@@ -200,6 +219,10 @@ bool SafePath(std::string_view path) {
 }
 
 }  // namespace
+
+void Resources::RegisterAssetReader(std::string className, AssetReader reader) {
+    readers()[std::move(className)] = reader;
+}
 
 void Resources::InstallHooks() {
     static const bool installed = [] {

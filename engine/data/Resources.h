@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Reflection.h"
@@ -23,6 +25,8 @@ namespace engine {
 /// - Data asset: a JSON object with "class" naming a registered DataAsset type
 ///   and its fields by name: {"class": "MeleeWeaponItem", "maxStack": 1,
 ///   "drop": "Templates/Drops/Sword"}. References are paths.
+/// - Whole asset: a JSON object whose "class" names a kind with a reader of its own
+///   (see RegisterAssetReader), such as "RuntimeAnimatorController".
 /// - Template: a JSON object record of ObjectFile's format (no "class"); loads as a
 ///   template GameObject (see Instantiation) that Instantiate copies.
 /// - Named handle: a type such as a sprite, texture, sound or material asked for at a
@@ -53,6 +57,12 @@ public:
     static std::string root();
     /// Drops every loaded asset; handles to them read null from then on.
     static void UnloadAll();
+
+    /// Reads a whole asset of a kind that isn't filled field by field (an animator
+    /// controller): the file's JSON in; the asset, or null with `error` set.
+    using AssetReader = std::unique_ptr<Object> (*)(const nlohmann::json& file, std::string& error);
+    /// Files whose "class" is `className` are read by `reader` from then on.
+    static void RegisterAssetReader(std::string className, AssetReader reader);
 
     /// Makes the reference readers of scene and template files load through here.
     /// Runs on every load; call it before reading files some other way.
