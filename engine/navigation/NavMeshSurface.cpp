@@ -14,7 +14,8 @@ ROLVEX_REFLECT_ENUM(CollectObjects, All, Volume, Children);
 ROLVEX_REFLECT_ENUM(NavMeshCollectGeometry, RenderMeshes, PhysicsColliders);
 ROLVEX_REFLECT(NavMeshSurface, SwitchableComponent, agentTypeID, collectObjects, size, center,
                layerMask, useGeometry, defaultArea, ignoreNavMeshAgent, ignoreNavMeshObstacle,
-               overrideTileSize, tileSize, overrideVoxelSize, voxelSize, buildHeightMesh);
+               overrideTileSize, tileSize, overrideVoxelSize, voxelSize, buildHeightMesh,
+               buildOnLoad);
 
 namespace {
 
@@ -35,6 +36,7 @@ std::vector<NavMeshSurface*> NavMeshSurface::activeSurfaces() {
 
 void NavMeshSurface::OnEnable() {
     Registry().push_back(this);
+    if (buildOnLoad && !navMeshData) BuildNavMesh();
     AddData();
 }
 

@@ -46,6 +46,8 @@ public:
     bool overrideVoxelSize = false;
     float voxelSize = 0.1666667f;
     bool buildHeightMesh = false;
+    /// Builds when first enabled without data: for scenes that ship no baked data.
+    bool buildOnLoad = false;
 
     /// The data this surface holds (and adds while enabled); null before a build.
     std::shared_ptr<NavMeshData> navMeshData;

@@ -17,6 +17,7 @@
 #include "engine/base/LogCapture.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/data/Resources.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/tests/NavigationTestUtil.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -29,6 +30,8 @@
 #include "ui/GameStateManager.h"
 #include "ui/UIHud.h"
 #include "world/AggroArea.h"
+#include "world/GoldDrop.h"
+#include "world/ItemDrop.h"
 #include "world/Monster.h"
 #include "world/PlayerQuests.h"
 #include "world/SlotManager.h"
@@ -428,6 +431,72 @@ TEST_F(CreatureTest, NamesAndStatsTexts) {
     EXPECT_EQ(m->MonsterStats.rfind("Wolf\nLevel : 1\nStrength : 1\n", 0), 0u) << m->MonsterStats;
     EXPECT_NE(m->MonsterStats.find("\nFocus : 1\n"), std::string::npos);
     EXPECT_NE(m->MonsterStats.find("Inflicts Bleeding.\nIgnites.\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The content's own creatures, wired as their templates say, against the fixture's
+// player (its content template needs the whole controller set-up).
+class ContentCreatureTest : public CreatureTest {
+protected:
+    void SetUp() override {
+        CreatureTest::SetUp();
+        originalRoot = Resources::root();
+        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/content/Resources");
+    }
+    void TearDown() override {
+        CreatureTest::TearDown();
+        Resources::SetRoot(originalRoot);
+    }
+    Monster* Spawn(const std::string& path, const Vector3& at) {
+        auto original = Resources::Load<GameObject>(path);
+        EXPECT_TRUE(original) << path;
+        if (!original) return nullptr;
+        return Object::Instantiate(original.get(), at, Quaternion::identity)
+            ->GetComponent<Monster>();
+    }
+    std::string originalRoot;
+};
+
+TEST_F(ContentCreatureTest, TheWolfHuntsBitesOnItsHitFrameAndDropsLootWhenKilled) {
+    LogCapture log;
+    Monster* wolf = Spawn("Templates/Creatures/Wolf", {0, 0, 15});
+    ASSERT_NE(wolf, nullptr);
+    const int full = playerHealth->current();
+    Seconds(12);
+    EXPECT_NE(wolf->nameOf, "") << "wolves get a generated name";
+    EXPECT_LT(playerHealth->current(), full) << "its bites land through the animation's hit frame";
+    EXPECT_NE(wolf->slot, -1);
+
+    // The player strikes back until it dies: the wired handlers run.
+    auto* playerCombat = player->GetComponent<Combat>();
+    for (int i = 0; i < 100 && wolf->health->current() > 0; ++i) {
+        playerCombat->DealDamageAt(wolf->gameObject(), 50, wolf->transform()->position(),
+                                   Vector3::up, wolf->collider.get(), false, false, false, false,
+                                   false, 0, 0, "Sword");
+        Seconds(0.1f);
+    }
+    EXPECT_EQ(wolf->health->current(), 0);
+    EXPECT_EQ(wolf->state, "DEAD");
+    EXPECT_EQ(wolf->slot, -1);
+    EXPECT_EQ(GameStateManager::enemiesDefeatedS, 1);
+    Seconds(1);
+    EXPECT_FALSE(Runtime::Get().FindObjectsOfType<ItemDrop>().empty() &&
+                 Runtime::Get().FindObjectsOfType<GoldDrop>().empty())
+        << "it drops its loot";
+    EXPECT_EQ(log.ErrorCount(), 0) << (log.entries().empty() ? "" : log.entries()[0].message);
+}
+
+TEST_F(ContentCreatureTest, TheDeerNeverAttacksAndRunsFromThePlayer) {
+    Monster* deer = Spawn("Templates/Creatures/Deer", {0, 0, 5});
+    ASSERT_NE(deer, nullptr);
+    const int full = playerHealth->current();
+    Seconds(3);
+    EXPECT_EQ(playerHealth->current(), full);
+    EXPECT_GT(ToPlayer(deer), 6) << "it flees";
+    EXPECT_EQ(deer->slot, -1);
 }
 
 }  // namespace

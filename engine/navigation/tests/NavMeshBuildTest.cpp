@@ -12,6 +12,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TerrainCollider.h"
+#include "engine/scene/ObjectFile.h"
+
+#include <nlohmann/json.hpp>
 #include "engine/scene/Runtime.h"
 #include "engine/terrain/Terrain.h"
 
@@ -230,3 +233,21 @@ TEST_F(NavMeshBuildTest, TerrainCollidersAreCollectedWithTheirHoles) {
 }
 
 }  // namespace
+
+TEST_F(NavMeshBuildTest, ASurfaceSetToBuildOnLoadBuildsOnceTheWholeSceneIsRead) {
+    // The surface comes before the floor it walks on: the build waits for the whole file.
+    const auto records = nlohmann::json::parse(R"([
+        {"id": 1, "name": "Surface", "components": [{"type": "NavMeshSurface",
+            "fields": {"buildOnLoad": true, "useGeometry": "PhysicsColliders"}}]},
+        {"id": 2, "name": "Floor", "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]}
+    ])");
+    ObjectFile::ReadLive(records, nullptr, "test scene");
+    EXPECT_TRUE(OnMesh({3, 0, 3}));
+    auto* surface = Runtime::Get().FindObjectOfType<NavMeshSurface>();
+    ASSERT_NE(surface, nullptr);
+    const auto built = surface->navMeshData;
+    surface->SetEnabled(false);
+    surface->SetEnabled(true);
+    EXPECT_EQ(surface->navMeshData, built) << "built once, not at every enable";
+}
