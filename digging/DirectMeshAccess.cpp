@@ -10,13 +10,14 @@
 namespace Burrowix {
 
 namespace {
-template <class T>
+// One process-wide array per element type and slot.
+template <class T, int Slot = 0>
 std::vector<T>& Staging() {
     static std::vector<T> array(MarchingCubesJob::OutputCapacity);
     return array;
 }
 
-template <class T>
+template <class T, int Slot = 0>
 std::vector<T>& ReservedList() {
     static std::vector<T> list = [] {
         std::vector<T> l;
@@ -34,12 +35,10 @@ std::span<const T> Prefix(const std::vector<T>& array, int count) {
 }  // namespace
 
 std::vector<engine::Vector3>& DirectMeshAccess::VertexArray() {
-    static std::vector<engine::Vector3> a(MarchingCubesJob::OutputCapacity);
-    return a;
+    return Staging<engine::Vector3, 0>();
 }
 std::vector<engine::Vector3>& DirectMeshAccess::NormalArray() {
-    static std::vector<engine::Vector3> a(MarchingCubesJob::OutputCapacity);
-    return a;
+    return Staging<engine::Vector3, 1>();
 }
 std::vector<int32_t>& DirectMeshAccess::TriangleArray() {
     return Staging<int32_t>();
@@ -74,15 +73,10 @@ std::vector<engine::Vector4>& ListPool::Vector4List() {
     return ReservedList<engine::Vector4>();
 }
 std::vector<engine::Vector2>& ListPool::Vector2List1() {
-    static std::vector<engine::Vector2> l = [] {
-        std::vector<engine::Vector2> v;
-        v.reserve(Capacity);
-        return v;
-    }();
-    return l;
+    return ReservedList<engine::Vector2, 1>();
 }
 std::vector<engine::Vector2>& ListPool::Vector2List2() {
-    return ReservedList<engine::Vector2>();
+    return ReservedList<engine::Vector2, 2>();
 }
 
 void ListPool::Stage(const engine::NativeArray<engine::Vector4>& source, int length) {

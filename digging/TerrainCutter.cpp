@@ -87,29 +87,34 @@ bool TerrainCutter20193::Counted(std::span<const int32_t> chunkHoles, int i, int
     return false;
 }
 
-void TerrainCutter20193::Cut(std::span<const int32_t> chunkHoles, const Vector3i& voxelPosition,
-                             const Vector3i& chunkPosition) {
+std::shared_ptr<Array2D<bool>> TerrainCutter20193::Fold(std::span<const int32_t> chunkHoles,
+                                                        const Vector3i& voxelPosition,
+                                                        const Vector3i& chunkPosition,
+                                                        bool restore) {
     assert(chunkHoles.size() == static_cast<size_t>(sizeOfMesh) * sizeOfMesh);
     auto grid = GetCreateHoles({chunkPosition.x, chunkPosition.z}, voxelPosition);
     Array2D<bool>& cells = *grid;
     for (int i = 0; i < sizeOfMeshHoles; ++i)
-        for (int j = 0; j < sizeOfMeshHoles; ++j)
-            cells(i, j) = cells(i, j) && !Counted(chunkHoles, i, j);
+        for (int j = 0; j < sizeOfMeshHoles; ++j) {
+            const bool counted = Counted(chunkHoles, i, j);
+            cells(i, j) = restore ? cells(i, j) || counted : cells(i, j) && !counted;
+        }
+    return grid;
+}
+
+void TerrainCutter20193::Cut(std::span<const int32_t> chunkHoles, const Vector3i& voxelPosition,
+                             const Vector3i& chunkPosition) {
+    auto grid = Fold(chunkHoles, voxelPosition, chunkPosition, false);
     delayedHolesToApply.push_back(
-        {voxelPosition.x / voxResolution, voxelPosition.z / voxResolution, grid});
+        {voxelPosition.x / voxResolution, voxelPosition.z / voxResolution, std::move(grid)});
     needsSync = true;
 }
 
 void TerrainCutter20193::UnCut(std::span<const int32_t> chunkHoles, const Vector3i& voxelPosition,
                                const Vector3i& chunkPosition) {
-    assert(chunkHoles.size() == static_cast<size_t>(sizeOfMesh) * sizeOfMesh);
-    auto grid = GetCreateHoles({chunkPosition.x, chunkPosition.z}, voxelPosition);
-    Array2D<bool>& cells = *grid;
-    for (int i = 0; i < sizeOfMeshHoles; ++i)
-        for (int j = 0; j < sizeOfMeshHoles; ++j)
-            cells(i, j) = cells(i, j) || Counted(chunkHoles, i, j);
+    const auto grid = Fold(chunkHoles, voxelPosition, chunkPosition, true);
     Data()->SetHolesDelayLOD(voxelPosition.x / voxResolution, voxelPosition.z / voxResolution,
-                             cells);
+                             *grid);
     needsSync = true;
 }
 

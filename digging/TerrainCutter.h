@@ -110,6 +110,12 @@ private:
     engine::TerrainData* Data() const;
     /// Whether any of the counts under hole cell (row i, column j) is non-zero.
     bool Counted(std::span<const int32_t> chunkHoles, int i, int j) const;
+    /// Folds the counts into the column's cached grid: counted cells become holes, or
+    /// with `restore` surface again.
+    std::shared_ptr<engine::Array2D<bool>> Fold(std::span<const int32_t> chunkHoles,
+                                                const Burrowix::Vector3i& voxelPosition,
+                                                const Burrowix::Vector3i& chunkPosition,
+                                                bool restore);
 };
 
 /// Marks a trigger collider that stands for a hole; hole-aware rays pass it.
