@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,26 @@ float ReadFloat(const uint8_t* p) {
     float f;
     std::memcpy(&f, p, sizeof f);
     return f;
+}
+
+// Runs body(i, x, y, z) over every voxel of an n³ chunk in parallel batches, waiting
+// for the end. Each batch splits its first index once and steps from there, which
+// keeps integer divisions out of the per-voxel work.
+template <class F>
+void ForEachVoxel(int n, F body) {
+    engine::JobSystem::ParallelForBatch(n * n * n, kBatch, [=](int start, int length) {
+        int x = start / (n * n), y = (start / n) % n, z = start % n;
+        for (int i = start; i < start + length; ++i) {
+            body(i, x, y, z);
+            if (++z == n) {
+                z = 0;
+                if (++y == n) {
+                    y = 0;
+                    ++x;
+                }
+            }
+        }
+    }).Complete();
 }
 
 void WriteFloat(std::vector<uint8_t>& out, float f) {
@@ -129,24 +150,24 @@ void VoxelChunk::GenerateVoxels(const BurrowixSystem& burrowix, std::span<const 
     if (voxels.empty()) voxels.resize(static_cast<size_t>(count));
     Voxel* out = voxels.data();
     const float* h = heights.data();
-    engine::JobSystem::ParallelFor(count, kBatch, [=](int i) {
-        const int x = i / (n * n), y = (i % (n * n)) / n, z = i % n;
+    ForEachVoxel(n, [=](int i, int x, int y, int z) {
         out[i] = Voxel(static_cast<float>(altitude + y) - h[x * n + z]);
-    }).Complete();
+    });
 }
 
 void VoxelChunk::RefreshVoxels() {
     if (voxelArray.empty()) return;
     const int n = sizeVox;
+    assert(voxelArray.size() == static_cast<size_t>(n) * n * n &&
+           heightArray.size() == static_cast<size_t>(n) * n);
     const int altitude = voxelPosition.y;
     Voxel* voxels = voxelArray.data();
     const float* h = heightArray.data();
-    engine::JobSystem::ParallelFor(static_cast<int>(voxelArray.size()), kBatch, [=](int i) {
+    ForEachVoxel(n, [=](int i, int x, int y, int z) {
         Voxel& v = voxels[i];
-        if (v.properties >= Voxel::NearOrFarThreshold) return;
-        const int x = i / (n * n), y = (i % (n * n)) / n, z = i % n;
-        v.Value = static_cast<float>(altitude + y) - h[x * n + z];
-    }).Complete();
+        if (v.properties < Voxel::NearOrFarThreshold)
+            v.Value = static_cast<float>(altitude + y) - h[x * n + z];
+    });
 }
 
 void VoxelChunk::FeedAlphamaps() {
