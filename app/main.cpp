@@ -1,6 +1,9 @@
-// The rolvex executable. Without a display it runs the frame loop headless with a
-// fixed frame time, which is also how end-to-end tests play the game: a scene from
-// content/, input from a script, and the saves it leaves in the data folder.
+// The rolvex executable. With a display it opens the game's window; without one (or
+// with --headless) it runs the frame loop headless with a fixed frame time, which is
+// also how end-to-end tests play the game: a scene from content/, input from a
+// script, and the saves it leaves in the data folder.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/data/ScriptRunner.h"
 #include "engine/io/Directory.h"
+#include "engine/platform/GameWindow.h"
 #include "engine/scene/Runtime.h"
 
 namespace {
@@ -20,12 +24,15 @@ namespace {
 constexpr const char* kUsage =
     "Usage: rolvex [options]\n"
     "  --headless        run without a window (the default when there is no display)\n"
-    "  --frames N        stop after N frames (default 600; with --script, when the script ends)\n"
+    "  --frames N        stop after N frames (headless default 600, windowed until closed;\n"
+    "                    with --script, when the script ends)\n"
+    "  --screenshot FILE write the last frame drawn to FILE as PNG, then exit (needs a window)\n"
     "  --seed N          seed the random source\n"
     "  --data-dir DIR    where saves and preferences go (default $ROLVEX_DATA_DIR,\n"
     "                    $XDG_DATA_HOME/rolvex, ~/.local/share/rolvex)\n"
     "  --app-dir DIR     the game's data folder with Resources/ and Scenes/ (default content/)\n"
     "  --scene NAME      open this scene (from the data folder's Scenes/) before the first frame\n"
+    "                    (the window opens on the world scene by default)\n"
     "  --script FILE     play the timed input steps of this JSON file\n"
     "  --help            show this text\n";
 
@@ -37,11 +44,72 @@ bool ParseCount(std::string_view text, long long& out) {
     return end && *end == '\0' && out >= 0;
 }
 
+// The scene the window opens on until the game has a start menu.
+constexpr const char* kStartScene = "World";
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+struct Run {
+    /// Below 0: until the window closes.
+    long long frames = 600;
+    bool framesGiven = false;
+    bool untilScriptEnds = false;
+    std::string screenshot;
+};
+
+bool Continue(const Run& run, long long frame, const engine::ScriptRunner& runner) {
+    if (engine::Runtime::Get().quitRequested()) return false;
+    if (run.untilScriptEnds) return !runner.finished();
+    return run.frames < 0 || frame < run.frames;
+}
+
+/// The frame loop in the window: events in, one step, the frame drawn. Scripted and
+/// screenshot runs step a fixed frame time like headless runs, so they replay the
+/// same; a person playing steps the time that passed (the display's rate with vsync).
+int RunWindowed(const Run& run, engine::ScriptRunner& runner) {
+    engine::platform::GameWindow window;
+    engine::platform::GameWindow::Options options;
+    const bool fixed = run.untilScriptEnds || run.framesGiven || !run.screenshot.empty();
+    options.vsync = !fixed;
+    std::string error;
+    if (!window.Open(options, error)) {
+        std::fprintf(stderr, "rolvex: %s\n", error.c_str());
+        return 1;
+    }
+    engine::Runtime& runtime = engine::Runtime::Get();
+    auto last = std::chrono::steady_clock::now();
+    long long frame = 0;
+    for (; Continue(run, frame, runner); ++frame) {
+        // Closing the window ends the game the way quitting does.
+        if (!window.PumpEvents()) break;
+        float dt = kFrameTime;
+        if (!fixed) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+            last = now;
+        }
+        runner.BeforeFrame(dt);
+        runtime.Step(dt);
+        window.Draw();
+        window.Present();
+    }
+    if (!run.screenshot.empty()) {
+        // After Present the back buffer's content is undefined: the last frame's
+        // state is drawn once more to be read.
+        window.Draw();
+        if (!window.SaveScreenshot(run.screenshot, error)) {
+            std::fprintf(stderr, "rolvex: screenshot %s: %s\n", run.screenshot.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    long long frames = 600;
-    bool framesGiven = false;
+    Run run;
+    bool headless = false;
     long long seed = 0;
     bool seeded = false;
     std::string dataDir;
@@ -66,10 +134,12 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--headless") {
-            // The only front end so far.
+            headless = true;
         } else if (arg == "--frames") {
-            if (!count("--frames", frames)) return 2;
-            framesGiven = true;
+            if (!count("--frames", run.frames)) return 2;
+            run.framesGiven = true;
+        } else if (arg == "--screenshot") {
+            run.screenshot = value("--screenshot");
         } else if (arg == "--seed") {
             if (!count("--seed", seed)) return 2;
             seeded = true;
@@ -86,6 +156,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const bool windowed = !headless && engine::platform::GameWindow::DisplayAvailable();
+    if (!run.screenshot.empty() && !windowed) {
+        std::fprintf(stderr,
+                     "rolvex: --screenshot needs a window (a display, and no --headless)\n");
+        return 2;
+    }
+    if (windowed && scene.empty()) scene = kStartScene;
     if (!appDir.empty() && !engine::Directory::Exists(appDir)) {
         std::fprintf(stderr, "rolvex: --app-dir %s is not a folder\n", appDir.c_str());
         return 2;
@@ -108,15 +185,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    engine::Runtime& runtime = engine::Runtime::Get();
-    constexpr float kFrameTime = 1.0f / 60.0f;
-    const bool untilScriptEnds = !script.empty() && !framesGiven;
-    for (long long f = 0; (untilScriptEnds || f < frames) && !runtime.quitRequested(); ++f) {
-        if (untilScriptEnds && runner.finished()) break;
-        runner.BeforeFrame(kFrameTime);
-        runtime.Step(kFrameTime);
+    run.untilScriptEnds = !script.empty() && !run.framesGiven;
+    int status = 0;
+    if (windowed) {
+        if (!run.framesGiven) run.frames = -1;
+        status = RunWindowed(run, runner);
+    } else {
+        engine::Runtime& runtime = engine::Runtime::Get();
+        for (long long f = 0; Continue(run, f, runner); ++f) {
+            runner.BeforeFrame(kFrameTime);
+            runtime.Step(kFrameTime);
+        }
     }
     engine::Application::Quit();
+    if (status != 0) return status;
     if (runner.failures() > 0) {
         std::fprintf(stderr, "rolvex: %d script step(s) failed\n", runner.failures());
         return 1;

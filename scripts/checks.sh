@@ -24,6 +24,17 @@ if [ -n "$bad" ]; then
   status=1
 fi
 
+# Only the window's own areas talk to SDL and GL; the game and the rest of the
+# engine see the render model.
+bad=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' \
+  | grep -vE '^(build/|engine/platform/|engine/render/gl/)' \
+  | xargs -r grep -nE '^\s*#\s*include\s*[<"](SDL2?/|GL/|imgui|backends/imgui)' || true)
+if [ -n "$bad" ]; then
+  echo "SDL and GL are for engine/platform/ and engine/render/gl/ only:"
+  echo "$bad"
+  status=1
+fi
+
 # Our files speak for themselves; they cite no outside document's numbering.
 word="speci""fication"
 pattern="\\bPart [0-9]+\\.[0-9]+|\\bParts? [0-9]\\.[0-9]{2,3}|${word}|piece-0[0-9]|shared/spec"

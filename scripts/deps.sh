@@ -4,6 +4,8 @@ ROLVEX_PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
   libglm-dev libbullet-dev librecast-dev nlohmann-json3-dev libfmt-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libimgui-dev libstb-dev fonts-dejavu-core
+  xvfb xauth
 )
 
 rolvex_install_deps() {

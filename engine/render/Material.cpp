@@ -5,6 +5,7 @@
 
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -196,5 +197,11 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     keywords_ = other.keywords_;
     renderQueue_ = other.renderQueue_;
 }
+
+// A material asset file gives its main colour: {"class": "Material", "color": [r, g, b, a]}.
+static const auto materialType =
+    Reflect<Material>("Material")
+        .Property("color", &Material::color,
+                  static_cast<void (Material::*)(const Color&)>(&Material::SetColor));
 
 }  // namespace engine

@@ -128,10 +128,12 @@ void Mesh::ResizeAttributes(size_t count) {
 // ---- vertex arrays -----------------------------------------------------------------------
 
 void Mesh::SetVertices(std::span<const Vector3> data) {
+    ++version_;
     SetVertices(data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetVertices(std::span<const Vector3> data, int start, int count) {
+    ++version_;
     if (!CheckRange("vertex", data.size(), start, count)) return;
     if (indexFormat_ == IndexFormat::UInt16 && count > kMaxUInt16Vertices) {
         Debug::LogErrorFormat(
@@ -153,20 +155,24 @@ void Mesh::SetVertices(std::span<const Vector3> data, int start, int count) {
 }
 
 void Mesh::SetNormals(std::span<const Vector3> data) {
+    ++version_;
     SetNormals(data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetNormals(std::span<const Vector3> data, int start, int count) {
+    ++version_;
     if (!CheckRange("normal", data.size(), start, count) || !CheckLength("normals", count)) return;
     auto slice = Slice(data, start, count);
     normals_.assign(slice.begin(), slice.end());
 }
 
 void Mesh::SetTangents(std::span<const Vector4> data) {
+    ++version_;
     SetTangents(data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetTangents(std::span<const Vector4> data, int start, int count) {
+    ++version_;
     if (!CheckRange("tangent", data.size(), start, count) || !CheckLength("tangents", count))
         return;
     auto slice = Slice(data, start, count);
@@ -174,20 +180,24 @@ void Mesh::SetTangents(std::span<const Vector4> data, int start, int count) {
 }
 
 void Mesh::SetColors(std::span<const Color> data) {
+    ++version_;
     SetColors(data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetColors(std::span<const Color> data, int start, int count) {
+    ++version_;
     if (!CheckRange("colour", data.size(), start, count) || !CheckLength("colours", count)) return;
     auto slice = Slice(data, start, count);
     colors_.assign(slice.begin(), slice.end());
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector2> data) {
+    ++version_;
     SetUVs(channel, data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector2> data, int start, int count) {
+    ++version_;
     if (!CheckChannel(channel)) return;
     if (!CheckRange("UV", data.size(), start, count) || !CheckLength("UVs", count)) return;
     auto& uv = uvs_[channel];
@@ -198,6 +208,7 @@ void Mesh::SetUVs(int channel, std::span<const Vector2> data, int start, int cou
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector3> data) {
+    ++version_;
     if (!CheckChannel(channel)) return;
     if (!CheckLength("UVs", data.size())) return;
     auto& uv = uvs_[channel];
@@ -208,10 +219,12 @@ void Mesh::SetUVs(int channel, std::span<const Vector3> data) {
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector4> data) {
+    ++version_;
     SetUVs(channel, data, 0, static_cast<int>(data.size()));
 }
 
 void Mesh::SetUVs(int channel, std::span<const Vector4> data, int start, int count) {
+    ++version_;
     if (!CheckChannel(channel)) return;
     if (!CheckRange("UV", data.size(), start, count) || !CheckLength("UVs", count)) return;
     auto slice = Slice(data, start, count);
@@ -240,6 +253,7 @@ int Mesh::GetUVDimension(int channel) const {
 // ---- indices ------------------------------------------------------------------------------
 
 void Mesh::SetSubMeshCount(int count) {
+    ++version_;
     subMeshes_.resize(static_cast<size_t>(std::max(1, count)));
 }
 
@@ -254,6 +268,7 @@ std::vector<int> Mesh::triangles() const {
 }
 
 void Mesh::SetTriangles(std::span<const int> indices) {
+    ++version_;
     const std::vector<SubMesh> kept = subMeshes_;
     subMeshes_.assign(1, SubMesh{});
     if (!CheckIndices(indices, MeshTopology::Triangles, 0, 0)) {
@@ -266,11 +281,13 @@ void Mesh::SetTriangles(std::span<const int> indices) {
 
 void Mesh::SetTriangles(std::span<const int> indices, int subMesh, bool calculateBounds,
                         int baseVertex) {
+    ++version_;
     SetIndices(indices, MeshTopology::Triangles, subMesh, calculateBounds, baseVertex);
 }
 
 void Mesh::SetTriangles(std::span<const int> indices, int start, int count, int subMesh,
                         bool calculateBounds, int baseVertex) {
+    ++version_;
     if (!CheckRange("index", indices.size(), start, count)) return;
     SetIndices(Slice(indices, start, count), MeshTopology::Triangles, subMesh, calculateBounds,
                baseVertex);
@@ -278,6 +295,7 @@ void Mesh::SetTriangles(std::span<const int> indices, int start, int count, int 
 
 void Mesh::SetIndices(std::span<const int> indices, MeshTopology topology, int subMesh,
                       bool calculateBounds, int baseVertex) {
+    ++version_;
     if (!CheckIndices(indices, topology, subMesh, baseVertex)) return;
     SubMesh& s = subMeshes_[static_cast<size_t>(subMesh)];
     s.indices.assign(indices.begin(), indices.end());
@@ -337,6 +355,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    ++version_;
     std::vector<Vector3> sum(vertices_.size());
     for (const SubMesh& s : subMeshes_) {
         if (s.topology != MeshTopology::Triangles) continue;
@@ -359,6 +378,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateTangents() {
+    ++version_;
     const size_t n = vertices_.size();
     if (normals_.size() != n || uvs_[0].size() != n) {
         tangents_.clear();
@@ -403,6 +423,7 @@ void Mesh::RecalculateTangents() {
 }
 
 void Mesh::Clear(bool /*keepVertexLayout*/) {
+    ++version_;
     vertices_.clear();
     normals_.clear();
     tangents_.clear();
@@ -417,6 +438,7 @@ void Mesh::Clear(bool /*keepVertexLayout*/) {
 
 void Mesh::CombineMeshes(std::span<const CombineInstance> instances, bool mergeSubMeshes,
                          bool useMatrices, bool hasLightmapData) {
+    ++version_;
     struct Part {
         const Mesh* mesh;
         const CombineInstance* instance;

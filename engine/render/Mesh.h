@@ -134,6 +134,24 @@ public:
     bool isDynamic() const { return dynamic_; }
     bool isReadable() const { return true; }
     void UploadMeshData(bool /*markNoLongerReadable*/) {}
+    /// Makes this mesh a copy of a built-in primitive named by its type ("Cube",
+    /// "Sphere", "Capsule", "Cylinder", "Plane", "Quad"), so data files can name one;
+    /// an unknown name is logged and leaves the mesh as it was.
+    void CopyPrimitive(const std::string& typeName);
+    /// The primitive last copied in; empty when none.
+    std::string primitive() const { return primitive_; }
+    /// Scales the primitive's vertices per axis (drops smaller than a metre), now and
+    /// at the next CopyPrimitive.
+    Vector3 primitiveScale() const { return primitiveScale_; }
+    void SetPrimitiveScale(const Vector3& scale);
+    /// Moves the primitive's vertices (after scaling), so it can sit where a collider's
+    /// centre is.
+    Vector3 primitiveCenter() const { return primitiveCenter_; }
+    void SetPrimitiveCenter(const Vector3& center);
+
+    /// Counts the changes to the arrays and index lists, so a GPU copy knows when it
+    /// is stale.
+    unsigned version() const { return version_; }
 
 private:
     struct SubMesh {
@@ -163,6 +181,10 @@ private:
     Bounds bounds_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     bool dynamic_ = false;
+    unsigned version_ = 0;
+    std::string primitive_;
+    Vector3 primitiveScale_{1, 1, 1};
+    Vector3 primitiveCenter_;
 };
 
 /// The shared meshes of the built-in primitives (unit cube, 10x10 plane on XZ, unit

@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Debug.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -162,6 +164,58 @@ Mesh* GetPrimitiveMesh(PrimitiveType type) {
             break;
     }
     return slot.get();
+}
+
+// A mesh asset file names the primitive it copies, its size and its centre:
+// {"class": "Mesh", "primitive": "Cube", "scale": [0.4, 0.4, 0.4], "center": [0, 0.2, 0]}.
+static const auto meshType =
+    Reflect<Mesh>("Mesh")
+        .Property("primitive", &Mesh::primitive, &Mesh::CopyPrimitive)
+        .Property("scale", &Mesh::primitiveScale, &Mesh::SetPrimitiveScale)
+        .Property("center", &Mesh::primitiveCenter, &Mesh::SetPrimitiveCenter);
+
+void Mesh::SetPrimitiveScale(const Vector3& scale) {
+    primitiveScale_ = scale;
+    if (!primitive_.empty()) CopyPrimitive(primitive_);
+}
+
+void Mesh::SetPrimitiveCenter(const Vector3& center) {
+    primitiveCenter_ = center;
+    if (!primitive_.empty()) CopyPrimitive(primitive_);
+}
+
+void Mesh::CopyPrimitive(const std::string& typeName) {
+    static const std::pair<const char*, PrimitiveType> kTypes[] = {
+        {"Cube", PrimitiveType::Cube},       {"Sphere", PrimitiveType::Sphere},
+        {"Capsule", PrimitiveType::Capsule}, {"Cylinder", PrimitiveType::Cylinder},
+        {"Plane", PrimitiveType::Plane},     {"Quad", PrimitiveType::Quad}};
+    const Mesh* source = nullptr;
+    for (const auto& [name, type] : kTypes) {
+        if (typeName == name) source = GetPrimitiveMesh(type);
+    }
+    if (!source) {
+        Debug::LogError("Mesh '" + name() + "': no primitive is called '" + typeName + "'");
+        return;
+    }
+    Clear();
+    std::vector<Vector3> vertices = source->vertices();
+    std::vector<Vector3> normals = source->normals();
+    const Vector3 s = primitiveScale_;
+    for (Vector3& v : vertices)
+        v = Vector3(v.x * s.x, v.y * s.y, v.z * s.z) + primitiveCenter_;
+    // Normals take the inverse scale so that they stay square to the stretched faces.
+    for (Vector3& n : normals) {
+        const Vector3 m(s.x != 0 ? n.x / s.x : n.x, s.y != 0 ? n.y / s.y : n.y,
+                        s.z != 0 ? n.z / s.z : n.z);
+        n = m.normalized();
+    }
+    SetVertices(vertices);
+    SetNormals(normals);
+    SetTangents(source->tangents());
+    SetUVs(0, source->GetUVs4(0));
+    SetTriangles(source->triangles());
+    RecalculateBounds();
+    primitive_ = typeName;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/base/Debug.h"
 #include "engine/math/Math.h"
+#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -395,6 +396,34 @@ void TerrainData::SetTreeInstance(int index, const TreeInstance& instance) {
     }
     trees_[index] = instance;
     changed.Invoke({TerrainChangeKind::Trees, {}});
+}
+
+// Data files give a terrain its grid, its heights and its size.
+static const auto terrainDataType =
+    Reflect<TerrainData>("TerrainData")
+        .Property("heightmapResolution", &TerrainData::heightmapResolution,
+                  &TerrainData::SetHeightmapResolution)
+        .Property("heights", &TerrainData::heightSamples, &TerrainData::SetHeightSamples)
+        .Property("size", &TerrainData::size, &TerrainData::SetSize);
+
+std::vector<float> TerrainData::heightSamples() const {
+    return std::vector<float>(heights_.data(), heights_.data() + heights_.size());
+}
+
+void TerrainData::SetHeightSamples(const std::vector<float>& samples) {
+    const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(samples.size()))));
+    if (static_cast<size_t>(side) * static_cast<size_t>(side) != samples.size() ||
+        side < kMinResolution || side > kMaxResolution || NextPowerOfTwo(side - 1) + 1 != side) {
+        Debug::LogErrorFormat(
+            "Terrain heights refused: {} samples is not the square of a "
+            "resolution of 2^n + 1",
+            samples.size());
+        return;
+    }
+    if (side != resolution_) SetHeightmapResolution(side);
+    Array2D<float> grid(side, side);
+    std::copy(samples.begin(), samples.end(), grid.data());
+    SetHeights(0, 0, grid);
 }
 
 }  // namespace engine

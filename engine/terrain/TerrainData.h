@@ -128,6 +128,11 @@ public:
     void SyncHeightmap();
     /// The whole heightmap, for readers that walk all of it (physics, navigation).
     const Array2D<float>& heights() const { return heights_; }
+    /// Every normalised height, row by row along z: how data files store them.
+    std::vector<float> heightSamples() const;
+    /// Takes resolution² heights for the current resolution, or the square of a valid
+    /// resolution (which it switches to); another count is refused (logged).
+    void SetHeightSamples(const std::vector<float>& samples);
 
     /// World units above the terrain's origin at sample (x, y); indices are clamped
     /// to the grid.
