@@ -8,6 +8,7 @@
 #include "digging/tests/DiggingFixture.h"
 #include "engine/io/Directory.h"
 #include "engine/io/File.h"
+#include "engine/scene/Reflection.h"
 
 using namespace Burrowix;
 using digging_test::DiggingFixture;
@@ -270,4 +271,24 @@ TEST(ChunkTriggerBoundsTest, ExtendsWithinItsLimits) {
     EXPECT_EQ(b.Max(), Vector3(6, 33, 8));
     EXPECT_EQ(ChunkTriggerBounds({2, 0.5f, 2}, 32).maxMax, Vector3(64, 32, 64));
     EXPECT_EQ(ChunkTriggerBounds(true, {}, {}, {2, 0.5f, 2}, 32).maxMax, Vector3(64, 16, 64));
+}
+
+TEST_F(BurrowixSystemTest, SceneDataReachesTheSettings) {
+    // The scene sets these fields by name: they must read and write through reflection.
+    MakeTerrain();
+    system->chunksInStreamingAssets = {{1, -2, 3}};
+    system->persistenceSubPath = "slot";
+    const nlohmann::json chunksJson =
+        engine::Reflection::GetJson(*system, "chunksInStreamingAssets");
+    auto* other = engine::GameObject::Create("Copy")->AddComponent<BurrowixSystem>();
+    std::string error;
+    ASSERT_TRUE(engine::Reflection::SetJson(*other, "chunksInStreamingAssets", chunksJson, &error))
+        << error;
+    EXPECT_EQ(other->chunksInStreamingAssets, system->chunksInStreamingAssets);
+    ASSERT_TRUE(engine::Reflection::SetText(*other, "guid", "terrain-b"));
+    EXPECT_EQ(other->guid, "terrain-b");
+    ASSERT_TRUE(engine::Reflection::SetText(*master, "resolutionMult", "2"));
+    EXPECT_EQ(master->ResolutionMult(), 2);
+    EXPECT_NE(engine::Reflection::Find("TerrainCutter20193"), nullptr);
+    EXPECT_NE(engine::Reflection::Find("BurrowixMaster"), nullptr);
 }
