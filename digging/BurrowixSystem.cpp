@@ -303,7 +303,7 @@ std::string BurrowixSystem::PersistentRuntimePathData() const {
     const bool subOk = persistenceSubPath.empty() || Path::IsSafeRelative(persistenceSubPath);
     if (!guidOk || !subOk) {
         if (!pathWarned_) {
-            const_cast<BurrowixSystem*>(this)->pathWarned_ = true;
+            pathWarned_ = true;
             Debug::LogError(fmt::format(
                 "Burrowix data folder refused: guid '{}' and persistenceSubPath '{}' must be "
                 "plain relative folder names",

@@ -153,5 +153,5 @@ public:
 
 private:
     void ExpandBoundsByChunk(const Chunk& chunk);
-    bool pathWarned_ = false;
+    mutable bool pathWarned_ = false;
 };
