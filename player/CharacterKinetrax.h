@@ -39,6 +39,8 @@ public:
     static constexpr float k_MaxAngleToUseRaycastNormal = 5;
     static constexpr float k_RaycastScaleDistance = 2;
     static constexpr float k_MinStepOffsetHeight = 0.0001f;
+    /// Degrees; a flight is judged against slopeLimit, but never steeper than this.
+    static constexpr float k_MaxSteepestFlight = 89;
     static constexpr float k_MinCheckSteepSlopeAheadDistance = 0.2f;
     static constexpr float k_SlopeCheckDistanceMultiplier = 5;
     static constexpr float k_MaxStickToGroundDownDistance = 1;
@@ -186,6 +188,12 @@ private:
                          bool doNotStepOffset);
     void AddMoveVector(const engine::Vector3& moveVector, bool canSlide);
     bool CanStepOffset(const engine::Vector3& moveVector);
+    /// Whether what the capsule lifted by stepOffset met ahead (`lifted`) still lets it
+    /// step over `obstacle` (met at ground level) along the horizontal `direction`: the
+    /// obstacle's own edge no higher than `highestStep` (world y), or the next riser of a
+    /// flight no steeper than slopeLimit.
+    bool IsClimbableMeeting(const engine::RaycastHit& obstacle, const engine::RaycastHit& lifted,
+                            const engine::Vector3& direction, float highestStep) const;
     bool CheckSteepSlopeAhead(const engine::Vector3& moveVector, bool alsoCheckForStepOffset);
     bool CheckSteepSlopAhead(const engine::Vector3& direction, float distance,
                              const engine::Vector3& offsetPosition);

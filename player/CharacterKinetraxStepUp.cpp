@@ -3,6 +3,8 @@
 // Whether a horizontal move may step up over what lies ahead, and the probe for
 // slopes too steep to walk.
 
+#include <cmath>
+
 #include "engine/math/Math.h"
 
 namespace Kinetrax {
@@ -15,29 +17,67 @@ bool CharacterKinetrax::CanStepOffset(const Vector3& moveVector) {
     float moveVectorMagnitude = moveVector.magnitude();
     Vector3 moveVectorNormalized = moveVector.normalized();
     Vector3 position = transform()->position();
-    RaycastHit hitInfo;
+    RaycastHit obstacle;
 
     // Only something within reach of this move is worth stepping over.
-    if (!SmallSphereCast(moveVectorNormalized, moveVectorMagnitude, hitInfo, Vector3::zero, true,
+    if (!SmallSphereCast(moveVectorNormalized, moveVectorMagnitude, obstacle, Vector3::zero, true,
                          position) &&
-        !BigSphereCast(moveVectorNormalized, moveVectorMagnitude, hitInfo, Vector3::zero, true,
+        !BigSphereCast(moveVectorNormalized, moveVectorMagnitude, obstacle, Vector3::zero, true,
                        position)) {
         return false;
     }
 
+    // Heights count from the ground the capsule stands on: resting on a stair's nosing
+    // it sits lower than on a tread, so its own height says little. Where the low cast
+    // met the obstacle is no higher than the obstacle's top: already above stepOffset
+    // there, it is a step too tall, from whatever angle it is approached.
+    RaycastHit ground;
+    if (!CheckCollisionBelow(groundedTestDistance, ground, position, Vector3::zero, true, true,
+                             true)) {
+        return false;
+    }
+    float stepLimit = stepOffset + k_CollisionOffset;
+    if (obstacle.point.y - ground.point.y > stepLimit) return false;
+
     float upDistance = Math::Max(stepOffset, k_MinStepOffsetHeight);
     Vector3 lift = Vector3::up * upDistance;
     // The space above the step must be free for the move and the capsule's whole
-    // radius beyond it; a shorter probe lets the capsule ride up higher steps in
-    // stepOffset-sized bites.
+    // radius beyond it, or what the lifted capsule meets there must still let it climb.
+    // A shorter probe lets the capsule ride up higher steps in stepOffset-sized bites;
+    // refusing every meeting stops it at the first riser of ordinary stairs, whose
+    // treads are shorter than the capsule is wide.
     Vector3 probeDirection = moveVectorNormalized;
     float probeDistance = moveVectorMagnitude + scaledRadius();
 
-    if (SmallCapsuleCast(probeDirection, probeDistance + skinWidth, hitInfo, lift, position)) {
+    RaycastHit lifted;
+    if (SmallCapsuleCast(probeDirection, probeDistance + skinWidth, lifted, lift, position) &&
+        !IsClimbableMeeting(obstacle, lifted, probeDirection, ground.point.y + stepLimit)) {
         return false;
     }
-    if (BigCapsuleCast(probeDirection, probeDistance, hitInfo, lift, position)) return false;
+    if (BigCapsuleCast(probeDirection, probeDistance, lifted, lift, position) &&
+        !IsClimbableMeeting(obstacle, lifted, probeDirection, ground.point.y + stepLimit)) {
+        return false;
+    }
     return !CheckSteepSlopeAhead(moveVector, true);
+}
+
+bool CharacterKinetrax::IsClimbableMeeting(const RaycastHit& obstacle, const RaycastHit& lifted,
+                                           const Vector3& direction, float highestStep) const {
+    // Depth is measured square to the obstacle's face, so an approach at an angle along
+    // its edge does not count as depth.
+    Vector3 into(-obstacle.normal.x, 0, -obstacle.normal.z);
+    if (Extensions::IsEqualToZero(into.sqrMagnitude())) into = direction;
+    into.Normalize();
+    Vector3 offset = lifted.point - obstacle.point;
+    float depth = Vector3::Dot(offset, into);
+    if (depth < skinWidth) {
+        // The obstacle's own face or edge, still in the lifted capsule's way when it
+        // rests low on a nosing.
+        return lifted.point.y <= highestStep;
+    }
+    // The next riser of a flight, a tread beyond the one being stepped onto.
+    float steepest = Math::Clamp(slopeLimit, 0.0f, k_MaxSteepestFlight);
+    return offset.y <= depth * std::tan(steepest * Math::Deg2Rad) + k_CollisionOffset;
 }
 
 bool CharacterKinetrax::CheckSteepSlopeAhead(const Vector3& moveVector,

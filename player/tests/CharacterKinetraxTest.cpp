@@ -299,6 +299,132 @@ TEST_F(CharacterKinetraxTest, NoStepWithoutStepOffset) {
     EXPECT_NEAR(Pos(player).y, kStand, 0.0015f);
 }
 
+// ---- stairs ------------------------------------------------------------------------
+
+constexpr float kWalk = 2;  // the locomotion's walking speed, metres per second
+constexpr float kRun = 6;   // its full-deflection running speed
+
+/// A flight rising towards +x from the floor at y = 0: `risers` slabs, the first riser
+/// at x = kStairStart, the top one running on as a landing of kLanding metres.
+constexpr float kStairStart = 2;
+constexpr float kLanding = 4;
+
+struct Flight {
+    float riser;
+    float tread;
+    int risers;
+    float top() const { return riser * static_cast<float>(risers); }
+    float landingStart() const { return kStairStart + tread * static_cast<float>(risers - 1); }
+    float end() const { return landingStart() + kLanding; }
+};
+
+void BuildFlight(const Flight& f) {
+    for (int i = 0; i < f.risers; ++i) {
+        float from = kStairStart + f.tread * static_cast<float>(i);
+        GameObject* go = GameObject::Create("Stair");
+        go->transform()->SetPosition({(from + f.end()) / 2, f.riser * (i + 0.5f), 0});
+        go->AddComponent<BoxCollider>()->SetSize({f.end() - from, f.riser, 60});
+    }
+}
+
+struct StairCase {
+    float riser;
+    float tread;
+    float speed;
+    bool up;
+};
+
+void PrintTo(const StairCase& c, std::ostream* os) {
+    *os << (c.up ? "up" : "down") << " riser " << c.riser << " tread " << c.tread << " at "
+        << c.speed << " m/s";
+}
+
+class StairTest : public CharacterKinetraxTest, public ::testing::WithParamInterface<StairCase> {};
+
+TEST_P(StairTest, AFlightIsWalkedToTheLanding) {
+    const StairCase& c = GetParam();
+    const Flight flight{c.riser, c.tread, 5};
+    Floor();
+    BuildFlight(flight);
+    const float startX = c.up ? 0.0f : flight.end() - 1;
+    const float startY = c.up ? kStand : flight.top() + kStand;
+    CharacterKinetrax* player = Player({startX, startY, 0});
+    player->Move(Vector3::zero);
+    ASSERT_TRUE(player->isGrounded());
+    Walker* walker = Walk(player, {c.up ? c.speed : -c.speed, 0, 0});
+
+    // Past the flight onto its landing (or the floor), within the time the way takes
+    // at that speed and a second more; then standing there.
+    const float goalX = c.up ? flight.landingStart() + 1 : kStairStart - 1;
+    const float goalY = c.up ? flight.top() + kStand : kStand;
+    const int allowed = static_cast<int>(std::fabs(goalX - startX) / c.speed / kDt) + 50;
+    int frames = 0;
+    while (frames < allowed && (c.up ? Pos(player).x < goalX : Pos(player).x > goalX)) {
+        Frames(1);
+        ++frames;
+    }
+    walker->velocity = Vector3::zero;
+    Frames(10);
+
+    EXPECT_LT(frames, allowed) << "held up on the way, at x " << Pos(player).x;
+    EXPECT_NEAR(Pos(player).y, goalY, 0.002f);
+    EXPECT_TRUE(player->isGrounded());
+}
+
+INSTANTIATE_TEST_SUITE_P(RiserTreadSpeed, StairTest, ::testing::ValuesIn([] {
+                             std::vector<StairCase> cases;
+                             for (float riser : {0.2f, 0.28f})
+                                 for (float tread : {0.3f, 0.4f})
+                                     for (float speed : {kWalk, kRun})
+                                         for (bool up : {true, false})
+                                             cases.push_back({riser, tread, speed, up});
+                             return cases;
+                         }()),
+                         [](const auto& info) {
+                             const StairCase& c = info.param;
+                             return std::string(c.up ? "Up" : "Down") + "Riser" +
+                                    std::to_string(static_cast<int>(std::lround(c.riser * 100))) +
+                                    "Tread" +
+                                    std::to_string(static_cast<int>(std::lround(c.tread * 100))) +
+                                    (c.speed == kWalk ? "Walk" : "Run");
+                         });
+
+struct TallStepCase {
+    float stepHeight;
+    float speed;
+    /// Metres per second along the step's edge: an approach at an angle.
+    float along;
+};
+
+void PrintTo(const TallStepCase& c, std::ostream* os) {
+    *os << "step " << c.stepHeight << " m at " << c.speed << " m/s, " << c.along << " m/s along it";
+}
+
+class TallStepTest : public CharacterKinetraxTest,
+                     public ::testing::WithParamInterface<TallStepCase> {};
+
+TEST_P(TallStepTest, AStepAboveStepOffsetStopsThePlayer) {
+    const TallStepCase& c = GetParam();
+    Floor();
+    Box({7, c.stepHeight / 2, 0}, {10, c.stepHeight, 60});
+    CharacterKinetrax* player = Player({0, kStand, 0});
+    Walk(player, {c.speed, 0, c.along});
+
+    Frames(100);
+
+    // Against the step's edge, which lies below the bottom sphere's centre.
+    const float reach = 0.5f + kGap;
+    const float below = kStand - 0.5f - c.stepHeight;
+    EXPECT_NEAR(Pos(player).x, 2.0f - std::sqrt(reach * reach - below * below), 0.0015f);
+    EXPECT_NEAR(Pos(player).y, kStand, 0.0015f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, TallStepTest,
+    ::testing::Values(TallStepCase{0.32f, kWalk, 0}, TallStepCase{0.32f, kRun, 0},
+                      TallStepCase{0.45f, kWalk, 0}, TallStepCase{0.45f, kRun, 0},
+                      TallStepCase{0.32f, kWalk, 3}, TallStepCase{0.32f, kRun, 9}));
+
 TEST_F(CharacterKinetraxTest, WalkingOffALedgeStillMakesTheStickMoveThenFalls) {
     Box({0, -0.5f, 0}, {4, 1, 4});  // ends at x = 2, nothing below
     CharacterKinetrax* player = Player({0, kStand, 0});
