@@ -29,4 +29,15 @@ public:
     /// Tops up existing stacks first, then fills empty slots lowest first; all or
     /// nothing.
     bool Add(const Item& item, int amount, const engine::Vector3& location = {});
+
+    /// Orders the filled slots by the kind of their definition, then by item name, and
+    /// packs them to the front, joining partial stacks of one item. All or nothing:
+    /// when the stacks don't fit back, the slots are left exactly as they were and
+    /// false comes back (`what` names the container in the warning). A slot whose
+    /// item is not registered stays where it is (the error is logged).
+    bool SortSlots(const std::string& what);
+
+    /// The order the sort uses for names, as text: case-insensitive, then lowercase
+    /// before uppercase. Negative, 0 or positive like strcmp.
+    static int CompareText(const std::string& a, const std::string& b);
 };

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/Random.h"
+#include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/navigation/NavMesh.h"
@@ -198,6 +199,19 @@ bool Utils::IsReachableVertically(const Collider* origin, const Collider* other,
     for (const Vector3& g : targets) {
         if (passes(t, g, maxDistance - sb.extents.y)) return true;
     }
+    return false;
+}
+
+bool Utils::DoubleTap(float& clicked, float& clicktime, float delay, bool countTap) {
+    const float now = Time::time;
+    if (countTap) clicked += 1;
+    if (clicked == 1) clicktime = now;
+    if (clicked > 1 && now - clicktime < delay) {
+        clicked = 0;
+        clicktime = 0;
+        return true;
+    }
+    if (clicked > 2 || now - clicktime > 1) clicked = 0;
     return false;
 }
 

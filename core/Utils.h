@@ -57,6 +57,12 @@ public:
                                   const engine::Vector3& direction, engine::RaycastHit& hit,
                                   float maxDistance, engine::GameObject* ignore, int layerMask);
 
+    /// One tap of a double-tap test on a tap counter and the time of the first tap (game
+    /// seconds); `countTap` false leaves the counter as it is. True on a second tap
+    /// less than `delay` after the first; a count above 2, or a first tap more than
+    /// 1 s ago, starts over.
+    static bool DoubleTap(float& clicked, float& clicktime, float delay, bool countTap);
+
     /// The mouse or a touch is over a UI element, or an immediate-mode control is held.
     static bool IsCursorOverUserInterface();
 

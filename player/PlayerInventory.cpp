@@ -28,10 +28,6 @@ ROLVEX_REFLECT(PlayerInventory, Inventory, health, pL, size, defaultItems, ss, d
 namespace {
 
 // The kind the sort groups by: the definition's most derived registered type.
-std::string KindName(const ScriptableItem& data) {
-    if (const TypeInfo* type = Reflection::TypeOf(data)) return type->name();
-    return reflection_detail::ShortTypeName(typeid(data));
-}
 
 }  // namespace
 
@@ -148,64 +144,8 @@ void PlayerInventory::DropItemAndClearSlot3(int index) {
 // Text order for names shown to the player: letters compare without regard to case
 // first, so "arrow" and "Axe" sort as a reader expects; only names equal but for case
 // fall back to lowercase first. Fixed, so every machine sorts a bag the same way.
-int PlayerInventory::CompareText(const std::string& a, const std::string& b) {
-    const auto folded = [](unsigned char c) { return std::tolower(c); };
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = folded(static_cast<unsigned char>(a[i]));
-        const int cb = folded(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    for (size_t i = 0; i < n; ++i) {
-        const bool lowerA = std::islower(static_cast<unsigned char>(a[i])) != 0;
-        const bool lowerB = std::islower(static_cast<unsigned char>(b[i])) != 0;
-        if (lowerA != lowerB) return lowerA ? -1 : 1;
-    }
-    return 0;
-}
-
 void PlayerInventory::sortInventory() {
-    struct Stack {
-        ItemSlot slot;
-        std::string kind;
-    };
-    // The new layout is built on a copy: emptied in place, except for stacks whose
-    // item can't be looked up, which keep their slot so nothing of them is lost.
-    std::vector<ItemSlot> layout = slots;
-    std::vector<Stack> stacks;
-    for (ItemSlot& slot : layout) {
-        if (slot.empty()) continue;
-        try {
-            stacks.push_back({slot, KindName(slot.item.data())});
-        } catch (const KeyNotFoundError& e) {
-            Debug::LogError(e.what());
-            continue;
-        }
-        slot.amount = 0;
-    }
-    std::stable_sort(stacks.begin(), stacks.end(), [](const Stack& a, const Stack& b) {
-        if (const int byKind = CompareText(a.kind, b.kind)) return byKind < 0;
-        return CompareText(a.slot.item.name, b.slot.item.name) < 0;
-    });
-
-    // Refilled through Add, so partial stacks of one item join up. The bag's own list
-    // takes the layout only if every stack fits back (an oversized stack from old data
-    // may need more than one slot).
-    std::vector<ItemSlot> original = std::exchange(slots, std::move(layout));
-    try {
-        for (const Stack& s : stacks) {
-            if (!Add(s.slot.item, s.slot.amount, s.slot.location)) {
-                Debug::LogWarning("The bag was not sorted: " + std::to_string(s.slot.amount) + " " +
-                                  s.slot.item.name + " would not fit back.");
-                slots = std::move(original);
-                return;
-            }
-        }
-    } catch (...) {
-        slots = std::move(original);
-        throw;
-    }
+    SortSlots("The bag");
 }
 
 void PlayerInventory::OnDragAndDrop_InventorySlot_InventorySlot(std::array<int, 2> slotIndices) {

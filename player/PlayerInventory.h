@@ -90,10 +90,6 @@ public:
     /// Dragging a bag slot out over no window: drops it at the pointer.
     void OnDragAndClear_InventorySlot(int slotIndex);
 
-    /// The order the sort uses for names, as text: case-insensitive, then lowercase
-    /// before uppercase. Negative, 0 or positive like strcmp.
-    static int CompareText(const std::string& a, const std::string& b);
-
 protected:
     void Start() override;
     void DeclareMessages(engine::MessageTable& t) const override;

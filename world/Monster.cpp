@@ -644,20 +644,7 @@ void Monster::OnMouseOver() {
 
 bool Monster::DoubleClick() {
     if (!Input::GetMouseButtonDown(0)) return false;
-    const float now = Time::time;
-    if (!Utils::IsCursorOverUserInterface()) clicked += 1;
-    if (clicked == 1) clicktime = now;
-    if (clicked > 1 && now - clicktime < clickdelay) {
-        clicked = 0;
-        clicktime = 0;
-        return true;
-    }
-    if (clicked > 2) {
-        clicked = 0;
-    } else if (now - clicktime > 1) {
-        clicked = 0;
-    }
-    return false;
+    return Utils::DoubleTap(clicked, clicktime, clickdelay, !Utils::IsCursorOverUserInterface());
 }
 
 // ---- texts ----
