@@ -62,8 +62,9 @@ BENCHMARK(BM_WorldFrameHeadless)->Unit(benchmark::kMillisecond);
 // renderer on a virtual display:
 //   xvfb-run -s '-screen 0 1280x720x24' env LIBGL_ALWAYS_SOFTWARE=1
 //   build/release/bench/window_bench
-// Counters: the step's and the drawing's share of the frame, drawn frame over
-// headless frame ("ratio"), and GL draw calls per frame.
+// Counters: the whole drawn frame and the same frame headless (stepped just before,
+// without drawing) in milliseconds, their ratio, the drawing's share, and GL draw
+// calls per frame.
 static void BM_WorldFrameDrawn(benchmark::State& state) {
     std::string error;
     platform::GameWindow* window = Window(error);
@@ -75,22 +76,28 @@ static void BM_WorldFrameDrawn(benchmark::State& state) {
         state.SkipWithError("the World scene did not load");
         return;
     }
-    double step = 0, draw = 0;
+    constexpr int kBaselineFrames = 300;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaselineFrames; ++i)
+        Runtime::Get().Step(kFrame);
+    const double headless = Seconds(t0) / kBaselineFrames;
+    double frame = 0, draw = 0;
     for (auto _ : state) {
         window->PumpEvents();
-        auto t0 = std::chrono::steady_clock::now();
-        Runtime::Get().Step(kFrame);
-        step += Seconds(t0);
         t0 = std::chrono::steady_clock::now();
+        Runtime::Get().Step(kFrame);
+        const auto t1 = std::chrono::steady_clock::now();
         window->Draw();
         // Showing the frame waits for the software renderer to finish it.
         window->Present();
-        draw += Seconds(t0);
+        draw += Seconds(t1);
+        frame += Seconds(t0);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["step_ms"] = step / n * 1e3;
+    state.counters["frame_ms"] = frame / n * 1e3;
+    state.counters["headless_ms"] = headless * 1e3;
+    state.counters["ratio"] = headless > 0 ? frame / n / headless : 0;
     state.counters["draw_ms"] = draw / n * 1e3;
-    state.counters["ratio"] = step > 0 ? (step + draw) / step : 0;
     state.counters["draw_calls"] = window->drawCalls();
     state.counters["width"] = window->width();
     state.counters["height"] = window->height();
