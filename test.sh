@@ -3,21 +3,29 @@
 #   ./test.sh            sanitizer build (address + undefined behaviour)
 #   ./test.sh --preset debug|release|asan
 #   ./test.sh --bench    also builds and runs the benchmarks (release)
+#   ./test.sh --fuzz     also builds the fuzz targets (clang) and runs each for
+#                        $ROLVEX_FUZZ_SECONDS seconds (60 unless set)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 
 preset=asan
 bench=0
+fuzz=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --preset) preset="$2"; shift 2 ;;
     --bench) bench=1; shift ;;
+    --fuzz) fuzz=1; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
 
-rolvex_install_deps
+if [ "$fuzz" -eq 1 ]; then
+  rolvex_install_deps "${ROLVEX_FUZZ_PACKAGES[@]}"
+else
+  rolvex_install_deps
+fi
 jobs=$(nproc)
 
 bash scripts/checks.sh
@@ -32,4 +40,10 @@ if [ "$bench" -eq 1 ]; then
   for b in build/release/bench/*_bench; do
     [ -x "$b" ] && "$b" --benchmark_min_time=0.2
   done
+fi
+
+if [ "$fuzz" -eq 1 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  bash scripts/fuzz.sh "${ROLVEX_FUZZ_SECONDS:-60}"
 fi

@@ -144,7 +144,8 @@ Object* LoadDataAsset(std::string_view path, const json& file) {
         }
         std::string why;
         bool ok = false;
-        Runtime::Guard([&] { ok = f->FromJson(fields, value, RefContext::Default(), why); });
+        const json& v = value;  // clang 14 can't capture a structured binding
+        Runtime::Guard([&] { ok = f->FromJson(fields, v, RefContext::Default(), why); });
         if (!ok) {
             Debug::LogError("Resources/" + std::string(path) + ".json: field '" + key +
                             "': " + why);

@@ -138,7 +138,8 @@ public:
                 }
                 std::string why;
                 bool ok = false;
-                Runtime::Guard([&] { ok = f->FromJson(f->owner().Cast(*c), value, ctx_, why); });
+                const json& v = value;  // clang 14 can't capture a structured binding
+                Runtime::Guard([&] { ok = f->FromJson(f->owner().Cast(*c), v, ctx_, why); });
                 if (!ok) Error(p.where + "." + key + ": " + (why.empty() ? "not applied" : why));
                 if (!p.component) break;
             }
@@ -268,8 +269,10 @@ json WriteRecord(const GameObject& go, FileContext& ctx) {
     for (const auto& c : go.components()) {
         const TypeInfo* type = Reflection::TypeOf(*c);
         if (!type) {
-            Debug::LogWarning("Not written: the " + reflection_detail::ShortTypeName(typeid(*c)) +
-                              " of '" + go.name() + "' isn't registered for reflection");
+            const Component& unregistered = *c;
+            Debug::LogWarning("Not written: the " +
+                              reflection_detail::ShortTypeName(typeid(unregistered)) + " of '" +
+                              go.name() + "' isn't registered for reflection");
             continue;
         }
         json e;

@@ -725,8 +725,8 @@ FieldInfo::Ops MakeOps(Get get, Set set) {
     };
     ops.clear = [set](void* o) { set(o, V{}); };
     ops.copy = [get, set](void* to, const void* from) { set(to, V(get(from))); };
-    ops.remap = [get, set](void* o, const RefRemap& map) {
-        if constexpr (HasRemap<V>) {
+    if constexpr (HasRemap<V>) {
+        ops.remap = [get, set](void* o, const RefRemap& map) {
             // Written back only when a reference moved: a property's setter may rebuild
             // state (clip tables, bindings) that the copy has just been given.
             bool moved = false;
@@ -738,8 +738,10 @@ FieldInfo::Ops MakeOps(Get get, Set set) {
             V v = get(o);
             ValueTraits<V>::Remap(v, watched);
             if (moved) set(o, v);
-        }
-    };
+        };
+    } else {
+        ops.remap = [](void*, const RefRemap&) {};
+    }
     ops.get = [get](const void* o, void* out) { *static_cast<V*>(out) = get(o); };
     ops.set = [set](void* o, const void* in) { set(o, *static_cast<const V*>(in)); };
     return ops;
