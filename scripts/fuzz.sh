@@ -14,6 +14,9 @@ declare -A seeds=(
   [preferences]="fuzz/seeds/preferences"
   [script]="app/tests"
 )
+# The readers write scratch files, atomically and so flushed to disk each time: on a
+# memory file system that costs nothing.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=(scene asset preferences script)
 
