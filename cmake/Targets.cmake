@@ -20,31 +20,27 @@ function(rolvex_collect_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Links every object file of the given static libraries into the target. Component
+# Links libraries into a target; our own static libraries go in whole. Component
 # and asset types register themselves from their own files, and many are named only
-# by scene and asset files, so a program must not leave any of them out.
-function(rolvex_link_whole target)
-  set(files)
+# by scene and asset files, so no program may leave any of them out. Every link to
+# one of our archives goes through here, so each carries the same link feature.
+function(rolvex_link target scope)
+  set(items)
   foreach(lib IN LISTS ARGN)
-    get_target_property(type ${lib} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY")
-      list(APPEND files "$<TARGET_FILE:${lib}>")
+    set(item ${lib})
+    if(lib MATCHES "^rolvex_" AND TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        set(item "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+      endif()
     endif()
+    list(APPEND items ${item})
   endforeach()
-  if(files)
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files}
-                        "LINKER:--no-whole-archive")
-  endif()
+  target_link_libraries(${target} ${scope} ${items})
 endfunction()
 
-# The static engine area libraries (known once engine/ has been added).
-function(rolvex_engine_archives out)
-  get_target_property(areas rolvex_engine INTERFACE_LINK_LIBRARIES)
-  set(${out} ${areas} PARENT_SCOPE)
-endfunction()
-
-# One GoogleTest executable per folder: <name>_tests from <dir>/*.cpp. The libraries
-# given are linked whole (see rolvex_link_whole), as are the engine areas once known.
+# One GoogleTest executable per folder: <name>_tests from <dir>/*.cpp, linked with
+# the libraries given (see rolvex_link).
 function(rolvex_add_tests name dir)
   if(NOT ROLVEX_BUILD_TESTS)
     return()
@@ -55,13 +51,7 @@ function(rolvex_add_tests name dir)
   endif()
   string(REPLACE "/" "_" target "${name}_tests")
   add_executable(${target} ${test_sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(whole ${ARGN})
-  if(ROLVEX_ENGINE_COMPLETE)
-    rolvex_engine_archives(areas)
-    list(APPEND whole ${areas})
-  endif()
-  rolvex_link_whole(${target} ${whole})
+  rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ROLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   rolvex_warnings(${target})
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
