@@ -14,10 +14,11 @@
 #include "engine/data/Application.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
-#include "engine/data/ScriptRunner.h"
 #include "engine/io/Directory.h"
 #include "engine/platform/GameWindow.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scripting/ScriptRunner.h"
+#include "engine/scripting/UiScriptDriver.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
     engine::Resources::InstallHooks();
     if (seeded) engine::Random::InitState(static_cast<uint32_t>(seed));
 
+    engine::UiScriptDriver::Install();
     engine::ScriptRunner runner;
     if (!script.empty()) {
         std::string error;

@@ -9,7 +9,6 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextInput.h"
-#include "engine/ui/UiScriptDriver.h"
 #include "engine/ui/WorldPointer.h"
 
 namespace engine {
@@ -31,7 +30,6 @@ void UISystem::Install() {
         return true;
     }();
     (void)installed;
-    UiScriptDriver::Install();
 }
 
 Vector2 UISystem::ScreenSize() {

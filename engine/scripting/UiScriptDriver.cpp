@@ -1,4 +1,4 @@
-#include "engine/ui/UiScriptDriver.h"
+#include "engine/scripting/UiScriptDriver.h"
 
 #include <deque>
 #include <memory>

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "engine/base/LogCapture.h"
-#include "engine/data/ScriptRunner.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scripting/ScriptRunner.h"
+#include "engine/scripting/UiScriptDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystemHandlers.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiScriptDriver.h"
 #include "engine/ui/tests/UiFixture.h"
 
 using namespace engine;
@@ -59,6 +59,7 @@ class ScriptDriverTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
+        UiScriptDriver::Install();
         RectTransform* menuRect = Element("Menu", canvasRect(), {}, {600, 400});
         menu = menuRect->gameObject()->AddComponent<Menu>();
         menu->status =
@@ -94,7 +95,7 @@ protected:
 };
 
 TEST_F(ScriptDriverTest, AScriptPressesButtonsByPathAndTypesIntoTheField) {
-    ASSERT_NE(ScriptRunner::uiDriver(), nullptr);  // the UI installed itself
+    ASSERT_NE(ScriptRunner::uiDriver(), nullptr);  // the fixture installed it
     const int failures = Run(R"([
         {"do": "press", "path": "Canvas/Menu/Play"},
         {"do": "type", "path": "Canvas/Menu/NamePanel/Name", "text": "Ayla"},

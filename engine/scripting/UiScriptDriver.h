@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/data/ScriptRunner.h"
 #include "engine/math/Vector2.h"
+#include "engine/scripting/ScriptRunner.h"
 
 namespace engine {
 
@@ -20,8 +20,8 @@ namespace engine {
 ///   one step per frame from the next frame on.
 class UiScriptDriver : public UiDriver {
 public:
-    /// Makes a driver the script runner's, unless one is installed already. The UI
-    /// area calls it when it first starts.
+    /// Makes a driver the script runner's, unless one is installed already. Whoever
+    /// plays scripts against a user interface (the headless runner) calls it first.
     static void Install();
 
     bool Press(const std::string& path, std::string& error) override;

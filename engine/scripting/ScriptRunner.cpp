@@ -1,4 +1,4 @@
-#include "engine/data/ScriptRunner.h"
+#include "engine/scripting/ScriptRunner.h"
 
 #include <algorithm>
 #include <functional>

@@ -12,8 +12,8 @@
 
 namespace engine {
 
-/// How scripts reach the user interface. The UI area installs one with
-/// ScriptRunner::SetUiDriver; until then "press" and "type" steps fail as not
+/// How scripts reach the user interface. UiScriptDriver::Install installs the real
+/// one with ScriptRunner::SetUiDriver; until then "press" and "type" steps fail as not
 /// available. Paths are object paths as GameObject::Find takes them
 /// ("Canvas/StartMenu/NewGame").
 class UiDriver {
