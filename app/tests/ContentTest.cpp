@@ -12,7 +12,6 @@
 
 #include "engine/base/LogCapture.h"
 #include "engine/data/Application.h"
-#include "engine/data/DataAsset.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneManager.h"
 #include "engine/scene/Reflection.h"
@@ -101,10 +100,12 @@ TEST_F(ContentTest, EveryTypeAFileNamesIsInTheProgram) {
         if (j.contains("class")) {
             const std::string name = j["class"].is_string() ? j["class"].get<std::string>() : "";
             const TypeInfo* type = Reflection::Find(name);
-            if (!type) {
+            if (Resources::HasAssetReader(name)) {
+                // read whole by a reader of its own
+            } else if (!type) {
                 ADD_FAILURE() << file << ": no asset class '" << name << "' in the program";
-            } else if (!type->IsA(DataAsset::Type()) || !type->canCreate()) {
-                ADD_FAILURE() << file << ": '" << name << "' is not a data asset class";
+            } else if (!type->isObject() || type->isComponent() || !type->canCreate()) {
+                ADD_FAILURE() << file << ": '" << name << "' is not an asset class";
             }
         } else {
             std::vector<std::string> types;

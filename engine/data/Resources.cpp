@@ -225,6 +225,10 @@ void Resources::RegisterAssetReader(std::string className, AssetReader reader) {
     readers()[std::move(className)] = reader;
 }
 
+bool Resources::HasAssetReader(std::string_view className) {
+    return readers().contains(className);
+}
+
 void Resources::InstallHooks() {
     static const bool installed = [] {
         RefContext::assetLoader = [](std::string_view path, const RefTarget& wanted) {

@@ -63,6 +63,7 @@ public:
     using AssetReader = std::unique_ptr<Object> (*)(const nlohmann::json& file, std::string& error);
     /// Files whose "class" is `className` are read by `reader` from then on.
     static void RegisterAssetReader(std::string className, AssetReader reader);
+    static bool HasAssetReader(std::string_view className);
 
     /// Makes the reference readers of scene and template files load through here.
     /// Runs on every load; call it before reading files some other way.
