@@ -3,9 +3,12 @@
 // also how end-to-end tests play the game: a scene from content/, input from a
 // script, and the saves it leaves in the data folder.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -37,12 +40,16 @@ constexpr const char* kUsage =
     "  --script FILE     play the timed input steps of this JSON file\n"
     "  --help            show this text\n";
 
-bool ParseCount(std::string_view text, long long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const std::string s(text);
-    out = std::strtoll(s.c_str(), &end, 10);
-    return end && *end == '\0' && out >= 0;
+/// A whole number 0..max written in decimal digits only; anything else (signs, spaces,
+/// fractions, a value past max) is refused.
+bool ParseCount(std::string_view text, long long max, long long& out) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 0 || value > max)
+        return false;
+    out = value;
+    return true;
 }
 
 // The scene the window opens on until the game has a start menu.
@@ -126,9 +133,9 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        auto count = [&](const char* what, long long& out) {
-            if (ParseCount(value(what), out)) return true;
-            std::fprintf(stderr, "rolvex: %s takes a whole number of 0 or more\n", what);
+        auto count = [&](const char* what, long long max, long long& out) {
+            if (ParseCount(value(what), max, out)) return true;
+            std::fprintf(stderr, "rolvex: %s takes a whole number from 0 to %lld\n", what, max);
             return false;
         };
         if (arg == "--help" || arg == "-h") {
@@ -137,12 +144,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--frames") {
-            if (!count("--frames", run.frames)) return 2;
+            if (!count("--frames", std::numeric_limits<long long>::max(), run.frames)) return 2;
             run.framesGiven = true;
         } else if (arg == "--screenshot") {
             run.screenshot = value("--screenshot");
         } else if (arg == "--seed") {
-            if (!count("--seed", seed)) return 2;
+            if (!count("--seed", std::numeric_limits<uint32_t>::max(), seed)) return 2;
             seeded = true;
         } else if (arg == "--data-dir") {
             dataDir = value("--data-dir");
@@ -199,11 +206,21 @@ int main(int argc, char** argv) {
             runtime.Step(kFrameTime);
         }
     }
+    const bool quit = engine::Runtime::Get().quitRequested();
     engine::Application::Quit();
     if (status != 0) return status;
+    if (const std::string at = runner.currentStep(); !at.empty()) {
+        // Checks that never ran passed nothing.
+        std::fprintf(stderr, "rolvex: the script did not finish: %s at %s\n",
+                     quit              ? "the game quit"
+                     : run.framesGiven ? "--frames ran out"
+                                       : "the window closed",
+                     at.c_str());
+        status = 1;
+    }
     if (runner.failures() > 0) {
         std::fprintf(stderr, "rolvex: %d script step(s) failed\n", runner.failures());
-        return 1;
+        status = 1;
     }
-    return 0;
+    return status;
 }

@@ -323,6 +323,11 @@ bool Input::anyKeyDown() {
     return false;
 }
 
+bool Input::IsAxisName(std::string_view name) {
+    return FindKeyAxis(name) || name == "Mouse X" || name == "Mouse Y" ||
+           name == "Mouse ScrollWheel";
+}
+
 void Input::SetVirtualAxis(std::string_view name, float value) {
     Install();
     InputState::SetNamed(InputState::Get().virtualAxes, name, value);

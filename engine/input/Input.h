@@ -80,6 +80,8 @@ public:
     /// "Vertical"). Takes effect at once; while it is non-zero it wins over the keys.
     static void SetVirtualAxis(std::string_view name, float value);
     static void ClearVirtualAxis(std::string_view name);
+    /// One of the axis names above, which read something without a virtual axis set.
+    static bool IsAxisName(std::string_view name);
 
     /// Registers the per-frame latch with the Runtime; every Input and InputFeed call does it
     /// lazily, so callers never need to.

@@ -7,9 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/input/KeyCode.h"
-#include "engine/math/Vector2.h"
-
 namespace engine {
 
 /// How scripts reach the user interface. UiScriptDriver::Install installs the real
@@ -29,8 +26,7 @@ public:
 
 /// Plays a script of timed input steps into the game, as the headless runner's
 /// --script does. A script is a JSON list of steps run in order; each step runs as
-/// soon as the one before it is over, and only "wait", "waitFor", "tap" and "drag"
-/// take time:
+/// soon as the one before it is over, and only "wait", "waitFor" and "drag" take time:
 ///
 ///   {"do": "wait", "seconds": 1.5}            or {"do": "wait", "frames": 3}
 ///   {"do": "waitFor", "object": "Canvas/Menu", "timeout": 10}  (active object exists)
@@ -46,24 +42,34 @@ public:
 ///   {"do": "expect", "object": "Player"}       fails the run when it isn't there
 ///   {"do": "expect", "object": "Player", "position": [0, 1, 10], "within": 0.5}
 ///                                              ... or is farther than that (metres) from it
+///   {"do": "expect", "object": "Wolf", "absent": true}        ... or when it is there
+///   {"do": "expect", "object": "Player", "component": "Experience", "field": "level",
+///    "equals": 2}                              ... or when the field (read through
+///                                              reflection) differs; numbers may take
+///                                              "atLeast" and "atMost" instead
 ///   {"do": "log", "text": "reached the world"}
-///   {"do": "quit"}
+///   {"do": "quit"}                             ends the game and the script
 ///
-/// A step that fails (an element not found, a timeout, an expectation) is logged as
-/// an error with its index and counted; the script goes on.
+/// Reading refuses what can't be meant: an unknown kind, key, axis name (the names
+/// Input knows), key name, component type or field. A step that fails when it runs (an
+/// element not found, a timeout, an expectation) is logged as an error with its index
+/// and counted; the script goes on. Steps after "quit" don't run.
 class ScriptRunner {
 public:
     ScriptRunner();
     ~ScriptRunner();
 
     /// Replaces the script. False, with the reason (naming the step), when it doesn't
-    /// parse; nothing is kept then.
+    /// read; nothing is kept then.
     bool Load(const nlohmann::json& script, std::string& error);
     bool LoadFile(const std::string& path, std::string& error);
 
     /// Runs what is due; call once before each frame, with that frame's length.
     void BeforeFrame(float frameSeconds);
+    /// Every step has run and no release is owed.
     bool finished() const;
+    /// The step the script is at, as "step 3 (expect)"; empty once every step has run.
+    std::string currentStep() const;
     /// Steps that failed so far.
     int failures() const { return failures_; }
     size_t stepCount() const;
@@ -72,17 +78,15 @@ public:
     static void SetUiDriver(std::shared_ptr<UiDriver> driver);
     static UiDriver* uiDriver();
 
-    struct Step;
-
 private:
-    bool Run(Step& step);
-    void Fail(const Step& step, const std::string& why);
+    class Context;
+    struct Entry;
 
-    std::vector<Step> steps_;
+    std::vector<Entry> steps_;
     size_t next_ = 0;
     double clock_ = 0;        // seconds of script time, advanced before each frame
     long long frame_ = 0;     // frames seen
-    double stepStarted_ = 0;  // when the current timed step began
+    double stepStarted_ = 0;  // when the current step began
     long long stepStartFrame_ = 0;
     bool stepRunning_ = false;
     std::vector<std::pair<long long, std::function<void()>>> deferred_;  // frame, action
