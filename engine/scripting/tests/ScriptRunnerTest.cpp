@@ -6,6 +6,8 @@
 #include "engine/data/Application.h"
 #include "engine/data/tests/TempFolder.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -26,6 +28,15 @@ public:
     }
     std::vector<std::string> calls;
 };
+
+/// A component whose fields scripts read through reflection.
+class Counter : public Behaviour {
+public:
+    int count = 0;
+    float speed = 0;
+    std::string label;
+};
+ROLVEX_REFLECT(Counter, Behaviour, count, speed, label);
 
 class ScriptRunnerTest : public ::testing::Test {
 protected:
@@ -63,6 +74,26 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRefusedNamingTheStep) {
         {R"([7])", "step 0"},
         {R"([{"do": "expect", "object": "P", "position": [1, 2]}])", "position"},
         {R"([{"do": "expect", "object": "P", "position": [1, 2, 3], "within": -1}])", "within"},
+        // Names that would make a step do nothing are refused, not played.
+        {R"([{"do": "axis", "name": "Horizonal", "value": 1}])", "unknown axis 'Horizonal'"},
+        {R"([{"do": "button", "button": "Jump"}])", "mouse button number"},
+        {R"([{"do": "expect", "object": "P", "postion": [1, 2, 3]}])", "\"postion\""},
+        {R"([{"do": "expect", "object": "P", "within": 1}])", "\"within\""},
+        {R"([{"do": "wait", "frames": 1e300}])", "frames"},
+        {R"([{"do": "expect", "object": "P", "absent": true, "position": [0, 0, 0]}])", "absent"},
+        {R"([{"do": "expect", "object": "P", "absent": 1}])", "absent"},
+        {R"([{"do": "expect", "object": "P", "component": "Nope", "field": "x", "equals": 1}])",
+         "unknown component type 'Nope'"},
+        {R"([{"do": "expect", "object": "P", "component": "Counter", "field": "x", "equals": 1}])",
+         "Counter has no field 'x'"},
+        {R"([{"do": "expect", "object": "P", "component": "Counter", "field": "count"}])",
+         "atLeast"},
+        {R"([{"do": "expect", "object": "P", "component": "Counter", "field": "label",
+              "atLeast": 1}])",
+         "not a number"},
+        {R"([{"do": "expect", "object": "P", "component": "Counter", "field": "count",
+              "atMost": "3"}])",
+         "atMost"},
     };
     for (const Case& c : cases) {
         ScriptRunner r;
@@ -170,15 +201,60 @@ TEST_F(ScriptRunnerTest, ExpectCanCheckWhereAnObjectIs) {
     EXPECT_TRUE(log.Contains("it is at (0, 1, 10)"));
 }
 
-TEST_F(ScriptRunnerTest, QuitEndsTheRun) {
+TEST_F(ScriptRunnerTest, ExpectChecksThatObjectsAreGoneAndReadsFieldsThroughReflection) {
+    auto* counter = GameObject::Create("Hero")->AddComponent<Counter>();
+    counter->count = 3;
+    counter->speed = 1.5f;
+    counter->label = "ready";
+    GameObject::Create("Plain");
     ScriptRunner r;
     std::string error;
-    ASSERT_TRUE(r.Load(json::parse(R"([{"do": "wait", "frames": 1}, {"do": "quit"}])"), error));
+    ASSERT_TRUE(r.Load(json::parse(R"([
+        {"do": "expect", "object": "Wolf", "absent": true},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "count", "equals": 3},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "count",
+         "atLeast": 3, "atMost": 3},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "speed", "equals": 1.5},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "label",
+         "equals": "ready"},
+        {"do": "expect", "object": "Hero", "absent": true},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "count", "atLeast": 4},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "count", "atMost": 2},
+        {"do": "expect", "object": "Hero", "component": "Counter", "field": "label", "equals": "x"},
+        {"do": "expect", "object": "Plain", "component": "Counter", "field": "count", "equals": 0},
+        {"do": "expect", "object": "Nobody", "component": "Counter", "field": "count", "equals": 0}
+    ])"),
+                       error))
+        << error;
+    LogCapture log;
+    Frame(r);
+    EXPECT_TRUE(r.finished());
+    EXPECT_EQ(r.failures(), 6);  // steps 5 to 10
+    EXPECT_TRUE(log.Contains("Script step 5: expected 'Hero' to be gone"));
+    EXPECT_TRUE(log.Contains("Counter.count to be at least 4, it is 3"));
+    EXPECT_TRUE(log.Contains("Counter.count to be at most 2, it is 3"));
+    EXPECT_TRUE(log.Contains("Counter.label to be \"x\", it is \"ready\""));
+    EXPECT_TRUE(log.Contains("expected 'Plain' to have a Counter"));
+    EXPECT_TRUE(log.Contains("expected 'Nobody' to exist"));
+    EXPECT_FALSE(log.Contains("Script step 4"));
+}
+
+TEST_F(ScriptRunnerTest, QuitEndsTheRunAndTheScript) {
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(json::parse(R"([{"do": "wait", "frames": 1}, {"do": "quit"},
+                                       {"do": "log", "text": "after the end"}])"),
+                       error));
+    LogCapture log;
     Frame(r);
     EXPECT_FALSE(Application::isQuitting());
+    EXPECT_EQ(r.currentStep(), "step 0 (wait)");
     Frame(r);
     EXPECT_TRUE(Application::isQuitting());
     EXPECT_TRUE(r.finished());
+    EXPECT_EQ(r.currentStep(), "");
+    Frame(r);
+    EXPECT_FALSE(log.Contains("after the end"));
 }
 
 }  // namespace
