@@ -1,7 +1,7 @@
 // Input scripts of the headless runner, read as `--script FILE` reads them.
 #include <string>
 
-#include "engine/data/ScriptRunner.h"
+#include "engine/scripting/ScriptRunner.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
