@@ -1,7 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "digging/DiggingTypes.h"
+#include "digging/NativeCounter.h"
+#include "digging/Vector3i.h"
+#include "digging/Voxel.h"
 #include "engine/jobs/NativeArray.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
@@ -10,8 +15,11 @@
 
 namespace Burrowix {
 
-/// The marching-cubes meshing job of one chunk. Its output record is shared by every
-/// build (see NativeCollectionsPool).
+/// The marching-cubes meshing job of one chunk at one stride: Execute meshes one cell
+/// and reserves its vertices and triangle indices in the shared output through the two
+/// counters. Cells never share vertices. A reservation at or past OutputCapacity is
+/// never written: the cell stops there, and the counters end above the capacity so the
+/// caller can tell the output was cut short.
 struct MarchingCubesJob {
     /// Entries in every output and staging array of the meshing path.
     static constexpr int OutputCapacity = 65532;
@@ -33,6 +41,95 @@ struct MarchingCubesJob {
         void Dispose();
         bool IsCreated() const { return outVertices.IsCreated(); }
     };
+
+    /// Corner normals of one cell; outside 0..7 the zero vector.
+    struct WorkNorm {
+        std::array<engine::Vector3, 8> N;
+        engine::Vector3 operator[](int i) const {
+            return i >= 0 && i < 8 ? N[i] : engine::Vector3{};
+        }
+    };
+    /// Vertex position on each edge of one cell; outside 0..11 the zero vector.
+    struct WorkVert {
+        std::array<engine::Vector3, 12> V;
+        engine::Vector3 operator[](int i) const {
+            return i >= 0 && i < 12 ? V[i] : engine::Vector3{};
+        }
+    };
+    /// Vertex index on each edge of one cell (0 where none); outside 0..11, -1.
+    struct WorkVertIndices {
+        std::array<int32_t, 12> Vi{};
+        int32_t operator[](int i) const { return i >= 0 && i < 12 ? Vi[i] : -1; }
+    };
+
+    int32_t SizeVox = 0;
+    int32_t SizeVox2 = 0;
+    engine::NativeArray<int32_t> edgeTable;
+    engine::NativeArray<int32_t> triTable;
+    engine::NativeArray<engine::Vector3> corners;
+    engine::NativeArray<Voxel> voxels;
+    /// The chunk's alphamap window, ((a·window height) + b)·layers + layer.
+    engine::NativeArray<float> alphamaps;
+    /// The terrain's alphamap width and height.
+    Vector2i alphamapsSize;
+    /// The window's width, height and layer count.
+    Vector3i localAlphamapsSize;
+    NativeCounter::Concurrent vertexCounter;
+    /// Steps by 3: one triangle.
+    NativeCounter::Concurrent triangleCounter;
+    Out out;
+    /// The chunk's origin relative to the terrain's.
+    engine::Vector3 chunkWorldPosition;
+    /// World units per voxel step on each axis.
+    engine::Vector3 scale;
+    /// 1 / terrain size along x and z.
+    engine::Vector2 uvScale;
+    /// The terrain alphamap sample where the window starts.
+    Vector2i alphamapOrigin;
+    /// Stride in voxels, at least 1.
+    int32_t lod = 1;
+    TerrainMaterialType materialType = TerrainMaterialType::Standard;
+    float Isovalue = 0;
+    uint8_t AlteredOnly = 1;
+    /// Off for collision meshes: positions, normals and triangles only.
+    uint8_t FullOutput = 1;
+
+    MarchingCubesJob(engine::NativeArray<int32_t> edgeTable, engine::NativeArray<int32_t> triTable,
+                     engine::NativeArray<engine::Vector3> corners,
+                     NativeCounter::Concurrent vertexCounter,
+                     NativeCounter::Concurrent triangleCounter, engine::NativeArray<Voxel> voxels,
+                     engine::NativeArray<float> alphamaps, Out out, engine::Vector3 scale,
+                     engine::Vector2 uvScale, engine::Vector3 chunkWorldPosition, int32_t lod,
+                     Vector2i alphamapOrigin, Vector2i alphamapsSize, Vector3i localAlphamapsSize,
+                     TerrainMaterialType materialType);
+
+    /// Meshes the cell whose first corner is voxel `index`.
+    void Execute(int index) const;
+
+    /// Point on the edge p1..p2 where the field crosses Isovalue; a corner value
+    /// within 1e-5 of zero puts it on that corner.
+    engine::Vector3 VertexInterp(const engine::Vector3& p1, const engine::Vector3& p2,
+                                 const Voxel& vA, const Voxel& vB) const;
+    /// The voxel whose texture data a vertex between vA and vB takes.
+    static const Voxel& VertexInfo(const Voxel& vA, const Voxel& vB);
+    /// Unit gradient of the field at a voxel (towards air), zero where flat.
+    engine::Vector3 ComputeNormalAt(int x, int y, int z, float own) const;
+    /// Four weights of layers 4k..4k+3 from a voxel's two textures and blend.
+    static engine::Vector4 GetControlFor(uint32_t first, uint32_t second, float lerp, int k);
+    /// Four weights of layers 4k..4k+3 from the alphamap window at terrain uv.
+    engine::Vector4 GetControlAt(const engine::Vector2& uv, int k) const;
+    /// Four weights 0..1 packed into one float (the last one mostly lost).
+    static float EncodeToFloat(float x, float y, float z, float w);
+    static float EncodeToFloat(const engine::Vector4& v) {
+        return EncodeToFloat(v.x, v.y, v.z, v.w);
+    }
+
+private:
+    void ComputeUVsAndColor(int v, const engine::Vector3& p, const Voxel& info) const;
+    void ComputeUVsAndColorPacked(int v, const engine::Vector2& uv, const Voxel& info,
+                                  bool fromVoxel) const;
+    engine::Vector4 Control(const engine::Vector2& uv, const Voxel& info, bool fromVoxel,
+                            int k) const;
 };
 
 }  // namespace Burrowix

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "digging/ChunkTriggerBounds.h"
+#include "digging/MarchingCubesJob.h"
 #include "digging/Vector3i.h"
 #include "digging/Voxel.h"
 #include "engine/math/Vector3.h"
@@ -14,6 +16,11 @@
 
 class BurrowixSystem;
 class Chunk;
+namespace engine {
+class Bounds;
+class Mesh;
+class TerrainData;
+}  // namespace engine
 
 /// The voxels of one chunk, with the terrain heights, vertical normals and alphamap
 /// window of its columns. Generated from the terrain on first use, or read from the
@@ -83,6 +90,28 @@ public:
     /// Any voxel not Unaltered (OnSurface counts).
     bool HasAlteredVoxels() const;
     void PrepareKernelOperation() { voxelArrayBeforeSmooth.reset(); }
+
+    // ---- meshing ----
+    /// The visible mesh of the dug cells at a stride of `lod` voxels (1, 2 or 4);
+    /// null when they have no surface.
+    std::unique_ptr<engine::Mesh> BuildVisualMesh(int lod);
+    /// Runs the marching-cubes job over the chunk and waits for it. alteredOnly skips
+    /// cells whose corners are all unaltered; colliderMesh keeps positions, normals and
+    /// triangles only. Null when no triangle is left. A surface too large for the
+    /// output is cut short and logged.
+    std::unique_ptr<engine::Mesh> BuildMesh(int lod, float isovalue, bool alteredOnly,
+                                            bool colliderMesh);
+    /// The visible mesh from the job output; triangleCount counts indices.
+    std::unique_ptr<engine::Mesh> ToMesh(const Burrowix::MarchingCubesJob::Out& o, int vertexCount,
+                                         int triangleCount);
+    /// The collision mesh from the job output (vertices, normals, triangles).
+    static std::unique_ptr<engine::Mesh> ToMeshSimple(const Burrowix::MarchingCubesJob::Out& o,
+                                                      int vertexCount, int triangleCount);
+    /// Fills `mesh` by count through the staging arrays; where the ground is unaltered
+    /// the normals are the terrain's, so the mesh shades like the terrain beside it.
+    void AddVertexData(engine::Mesh& mesh, const Burrowix::MarchingCubesJob::Out& o,
+                       int vertexCount, int triangleCount, const engine::TerrainData* terrainData);
+    engine::Bounds GetBounds() const;
     /// Undo exists only while editing scenes.
     void RecordUndoIfNeeded() {}
 };

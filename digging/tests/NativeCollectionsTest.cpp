@@ -103,6 +103,12 @@ TEST(MarchingCubesTablesTest, EveryCaseCoversItsCrossedEdgesFacingOut) {
     EXPECT_EQ(MarchingCubesTables::ConstEdgeTable[3], 0x30a);
     EXPECT_EQ(MarchingCubesTables::ConstEdgeTable[128], 0x8c0);
     EXPECT_EQ(MarchingCubesTables::ConstEdgeTable[255], 0);
+    // So is the triangle table.
+    const auto& tri = MarchingCubesTables::ConstTriTable;
+    EXPECT_EQ(std::vector<int32_t>(tri.begin() + 16, tri.begin() + 20),
+              (std::vector<int32_t>{0, 8, 3, -1}));
+    EXPECT_EQ(std::vector<int32_t>(tri.begin() + 48, tri.begin() + 55),
+              (std::vector<int32_t>{1, 8, 3, 9, 8, 1, -1}));
     const auto& corners = MarchingCubesTables::ConstCorners;
     const auto& edges = MarchingCubesTables::EdgeCorners;
     for (int c = 0; c < 256; ++c) {
