@@ -91,6 +91,19 @@ public:
     bool HasAlteredVoxels() const;
     void PrepareKernelOperation() { voxelArrayBeforeSmooth.reset(); }
 
+    // ---- brushes ----
+    /// Applies one brush operation to every voxel of the chunk and hands the columns
+    /// it reached to the hole cutter (cut, or restored for Reset); the store then joins
+    /// the persist set. position is relative to the chunk's origin. Smooth and
+    /// BETA_Sharpen go to DoKernelOperation. cutDetails has no effect.
+    void DoOperation(Burrowix::BrushType brush, Burrowix::ActionType action, float intensity,
+                     const engine::Vector3& position, float radius, float coneHeight,
+                     bool upsideDown, int textureIndex, bool cutDetails, bool isTargetIntensity);
+    /// Smoothing and sharpening passes; they leave the voxels as they are until those
+    /// passes are built.
+    void DoKernelOperation(Burrowix::ActionType action, float intensity,
+                           const engine::Vector3& position, float radius);
+
     // ---- meshing ----
     /// The visible mesh of the dug cells at a stride of `lod` voxels (1, 2 or 4);
     /// null when they have no surface.
