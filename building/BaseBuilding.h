@@ -1,0 +1,219 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "building/BuildingTypes.h"
+#include "building/IEdPhysicsIgnored.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Event.h"
+
+namespace engine {
+class Collider;
+class MeshRenderer;
+class TypeInfo;
+}  // namespace engine
+
+class BaseBuildingGroup;
+class BaseCondition;
+class BaseSnapPoint;
+class BaseSocket;
+class Template;
+
+/// One building part: a foundation, pillar, wall, ceiling, stairs, prop, door, roof.
+/// A preview (following the build tool, its own colliders and sockets off) until
+/// placed; then a member of a building group with its sockets on.
+///
+/// This holds the part's data, its states and the operations its sockets, snap
+/// points and conditions rely on (state switching, socket look-up, detach and
+/// destroy, the item drop, authoring). The per-frame placement decision, placing,
+/// tints and health come with the placement work.
+class BaseBuilding : public engine::Behaviour, public IEdPhysicsIgnored {
+public:
+    static constexpr const char* SocketParentName = "Sockets";
+    static constexpr const char* ConditionsParentName = "Conditions";
+    static constexpr const char* SnapPointParentName = "Snap Points";
+
+    BuildingType buildingType = BuildingType::None;
+    PlacingRestrictionType placingRestrictionType = PlacingRestrictionType::None;
+    /// The part's meshes join its group's combined mesh.
+    bool batchBuilding = false;
+    /// Free placement turns the part to the surface normal.
+    bool rotateWithSlope = false;
+    /// The item drop of the part's resourceDrop: what a destroyed part leaves.
+    engine::Ref<engine::GameObject> resourcer;
+    /// The tint last applied.
+    BuildingMaterialData latestMaterialData;
+    /// On a new socket, turn in steps until the conditions hold.
+    bool rotateToFit = false;
+    Axis rotateAxis = Axis::X;
+    /// Degrees per step.
+    float rotateThreshold = 90;
+    /// Most steps.
+    int rotationSteps = 4;
+    /// The build tool's rotate button may turn the preview.
+    bool canBeRotated = true;
+    /// Degrees per press of the rotate button.
+    int rotationAmount = 90;
+    /// Added to the socket position or hit point.
+    engine::Vector3 placingOffset;
+    /// Euler degrees added to the socket's or surface's rotation.
+    engine::Vector3 rotationOffset;
+    /// The renderers that are tinted; found at creation.
+    std::vector<engine::Ref<engine::MeshRenderer>> meshRenderers;
+    /// Each shared material with its colour, renderer by renderer.
+    std::vector<BuildingMaterialData> originalMats;
+    /// Snap point used while the part sits on a socket.
+    engine::Ref<BaseSnapPoint> currentSnapPoint;
+    /// The socket the part sits on.
+    engine::Ref<BaseSocket> SnappedTo;
+    /// The template's number in the part-template table.
+    int prefabID = -1;
+    /// Next unique id to hand out.
+    static inline int globalCount = 0;
+    /// Editor-side templates attached with AddTemplate.
+    std::vector<engine::Ref<Template>> templates;
+
+    // ---- events ----
+    engine::Event<BaseSocket*> OnSnappedToSocketEvent;
+    engine::Event<BaseSocket*> OnLostSnapToSocketEvent;
+    /// (old support, new support), before the new one is stored.
+    engine::Event<BaseBuilding*, BaseBuilding*> OnPlacedOnChangedEvent;
+    engine::Event<> OnPlacedEvent;
+    engine::Event<> OnDestroyEvent;
+    engine::Event<> OnDeattachEvent;
+    engine::Event<BaseBuildingGroup*> OnGroupChangedEvent;
+    engine::Event<const BuildingMaterialData&> OnMaterialColorChangedEvent;
+    engine::Event<> OnHealthChangedEvent;
+    static inline engine::Event<BaseBuilding*> OnNetworkInstancePackedEvent;
+    static inline engine::Event<BaseBuilding*> OnNetworkInstanceLoadedEvent;
+
+    // ---- state ----
+    bool isBeingPlaced() const { return isBeingPlaced_; }
+    /// Stores the value and switches sockets, colliders, snap points and conditions;
+    /// leaving the preview state hands out a uid (globalCount advances every time).
+    void SetIsBeingPlaced(bool value);
+    bool isPlaced() const { return !isBeingPlaced_; }
+    /// A preview: the socket line-of-sight test passes over it.
+    bool ignore() const override { return isBeingPlaced_; }
+    int uid() const { return uid_; }
+    /// Stores only while unset (-1).
+    void SetUid(int value);
+    int maxHealth() const { return maxHealth_; }
+    /// At least 0.
+    void SetMaxHealth(int value);
+    int health() const { return health_; }
+    /// Clamped to 0..maxHealth; a change fires OnHealthChangedEvent, and 0 destroys.
+    virtual void SetHealth(int value);
+    bool isSocketPlaceType() const;
+    bool isFreePlaceType() const;
+
+    const std::vector<engine::Ref<BaseSocket>>& sockets() const { return sockets_; }
+    void SetSockets(std::vector<engine::Ref<BaseSocket>> value);
+    const std::vector<engine::Ref<BaseSnapPoint>>& snapPoints() const { return snapPoints_; }
+    void SetSnapPoints(std::vector<engine::Ref<BaseSnapPoint>> value);
+    const std::vector<engine::Ref<BaseCondition>>& conditions() const { return conditions_; }
+    void SetConditions(std::vector<engine::Ref<BaseCondition>> value);
+
+    /// The supporting part.
+    BaseBuilding* placedOn() const { return placedOn_.get(); }
+    /// A change fires OnPlacedOnChangedEvent(old, new) before it is stored.
+    void SetPlacedOn(BaseBuilding* value);
+    BaseBuildingGroup* buildingGroup() const { return buildingGroup_.get(); }
+    /// A change leaves the present group first, then fires OnGroupChangedEvent.
+    void SetBuildingGroup(BaseBuildingGroup* value);
+    bool hasGroup() const { return buildingGroup() != nullptr; }
+
+    // ---- state switching ----
+    /// Sockets and colliders on exactly when placed; snap points and place-only
+    /// conditions on exactly while a preview.
+    virtual void InitiateBuildingData();
+    void ActivateSockets(bool value, bool forced);
+    /// Without `force` switches the place-only conditions, with it the others.
+    void ActivateConditions(bool value, bool force);
+    /// The part's own colliders (not those of its sockets and conditions).
+    void ActivateColliders(bool value);
+    void ActivateSnapPoints(bool value);
+    /// Every condition in order; false at the first that fails.
+    virtual bool CheckConditions();
+    /// The first socket at `pos` (engine vector equality) that accepts `targetType`
+    /// (any kind for None).
+    virtual BaseSocket* ReturnSocket(const engine::Vector3& pos,
+                                     BuildingType targetType = BuildingType::None) const;
+
+    // ---- detach and destroy ----
+    /// Frees its socket, leaves its group and fires OnDeattachEvent, so the parts
+    /// standing on it react.
+    virtual void DeAttachBuilding();
+    /// Detaches, fires OnDestroyEvent, leaves its item and destroys the part's object.
+    virtual void DestroyBuilding();
+    /// The drop at a reachable point within 1.2 units (or at the part).
+    void DropItemAtRandomPosition(engine::GameObject* dropPrefab);
+    void OnDeath2();
+    /// Every mesh renderer of the part, inactive ones included.
+    virtual void EnableRenderings(bool value);
+
+    // ---- hooks ----
+    virtual void BuildingGroupChanged(BaseBuildingGroup* group);
+    /// Marks occupied this part's socket where `building` stands.
+    virtual void GroupBuildingAdded(BaseBuilding* building);
+    /// Frees this part's socket where `building` stood.
+    virtual void GroupBuildingRemoved(BaseBuilding* building);
+    virtual void SnappedToSocket(BaseSocket* socket);
+    virtual void LostSnapToSocket(BaseSocket* socket);
+    virtual void BuildingPlaced() {}
+    virtual void BuildingDestroyed() {}
+    virtual void BuildingDeattached() {}
+
+    // ---- authoring ----
+    /// A point around the part's renderers (their sum box, which holds the origin).
+    static engine::Vector3 ReturnPosition(SocketPositionAnchor anchor,
+                                          const engine::Transform* transform);
+    /// The direct child of that name; made at local zero when asked.
+    engine::Transform* ReturnParent(const std::string& parentName, bool createIfNotFound);
+    BaseSocket* CreateSocket(const std::string& name, SocketPositionAnchor socketAnchor,
+                             engine::GameObject* previewObject, BuildingType receive,
+                             PlacingRestrictionType restriction);
+    /// Null (logged) for a type that is not a condition or can't be made (abstract).
+    BaseCondition* CreateCondition(const std::string& name, SocketPositionAnchor anchor,
+                                   const engine::TypeInfo& conditionType);
+    /// The same for a registered C++ type.
+    BaseCondition* CreateCondition(const std::string& name, SocketPositionAnchor anchor,
+                                   const std::type_info& conditionType);
+    template <class T>
+    T* CreateCondition(const std::string& name, SocketPositionAnchor anchor);
+    /// Not added to snapPoints: it snaps once snapPoints is set again.
+    BaseSnapPoint* CreateSnapPoint(const std::string& name, SocketPositionAnchor anchor,
+                                   BuildingType type);
+    void AddSocket(BaseSocket* socket);
+    void AddCondition(BaseCondition* condition);
+    void AddTemplate(const Template* templ);
+    void RemoveTemplate(Template* templ);
+    static void CallPack(BaseBuilding* building);
+    static void CallLoad(BaseBuilding* building);
+    /// DestroyBuilding on every part of the scene.
+    static void ResetBuildingsInScene();
+
+protected:
+    void Awake() override;
+    void DeclareMessages(engine::MessageTable& t) const override;
+
+private:
+    bool isBeingPlaced_ = true;
+    int uid_ = -1;
+    int maxHealth_ = 100;
+    int health_ = 100;
+    std::vector<engine::Ref<BaseSocket>> sockets_;
+    std::vector<engine::Ref<BaseSnapPoint>> snapPoints_;
+    std::vector<engine::Ref<BaseCondition>> conditions_;
+    std::vector<engine::Ref<engine::Collider>> colliders_;
+    bool collidersFound_ = false;
+    engine::Ref<BaseBuilding> placedOn_;
+    engine::Ref<BaseBuildingGroup> buildingGroup_;
+};
+
+template <class T>
+T* BaseBuilding::CreateCondition(const std::string& name, SocketPositionAnchor anchor) {
+    return dynamic_cast<T*>(CreateCondition(name, anchor, typeid(T)));
+}
