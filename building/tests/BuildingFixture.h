@@ -53,13 +53,17 @@ protected:
         engine::Runtime::Get().StepFrames(static_cast<int>(s / kFrame + 0.5f), kFrame);
     }
 
-    /// A live copy of a template record, at a position.
-    engine::GameObject* Spawn(const nlohmann::json& record,
-                              const engine::Vector3& at = engine::Vector3::zero) {
+    /// A live copy of a template record, where the record puts it.
+    engine::GameObject* Spawn(const nlohmann::json& record) {
         templates_.push_back(engine::ObjectFile::ReadTemplate(record, "test"));
         EXPECT_TRUE(templates_.back());
-        return engine::Object::Instantiate(templates_.back().get(), at,
-                                           engine::Quaternion::identity);
+        return engine::Object::Instantiate(templates_.back().get());
+    }
+    /// The same at a position.
+    engine::GameObject* Spawn(const nlohmann::json& record, const engine::Vector3& at) {
+        engine::GameObject* go = Spawn(record);
+        go->transform()->SetPosition(at);
+        return go;
     }
     /// A live copy of a content template.
     static engine::GameObject* SpawnContent(const std::string& path,
@@ -97,7 +101,8 @@ protected:
     }
     /// A part record: a BaseBuilding of the kind, children as given.
     static nlohmann::json Part(const std::string& name, int type, int placing,
-                               nlohmann::json children, nlohmann::json fields = {}) {
+                               nlohmann::json children,
+                               nlohmann::json fields = nlohmann::json::object()) {
         nlohmann::json f = {{"buildingType", type}, {"placingRestrictionType", placing}};
         f.update(fields);
         return {{"name", name},
