@@ -81,6 +81,7 @@ protected:
             {{"type", "MeshRenderer"}}};
         if (collider) comps.push_back({{"type", "BoxCollider"}});
         return {{"name", name},
+                {"layer", "Building"},
                 {"position", {pos.x, pos.y, pos.z}},
                 {"scale", {scale.x, scale.y, scale.z}},
                 {"components", comps}};
