@@ -30,6 +30,8 @@ protected:
         Clean();
         originalRoot_ = engine::Resources::root();
         engine::Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/content/Resources");
+        // Records read here name content assets (meshes, drops) too.
+        engine::Resources::InstallHooks();
         engine::Random::InitState(11);
     }
     void TearDown() override {
