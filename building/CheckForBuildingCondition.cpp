@@ -3,7 +3,7 @@
 #include "building/BaseBuilding.h"
 #include "building/FlagsHelper.h"
 #include "building/LayersData.h"
-#include "engine/physics/Collider.h"
+#include "building/NearbyDetection.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Reflection.h"
 
@@ -16,17 +16,15 @@ bool CheckForBuildingCondition::CheckCondition() {
 }
 
 bool CheckForBuildingCondition::CheckRay() const {
-    const auto hits = Physics::RaycastAll(transform()->position(), transform()->forward(), distance,
-                                          LayersData::BuildingMask());
-    // Only the nearest hit counts: a part in front hides what stands behind it.
-    return !hits.empty() && CheckHit(hits.front().transform(), hits.front().point);
+    return NearbyDetection::Ray(
+        *transform(), distance, LayersData::BuildingMask(),
+        [this](const Transform& hit, const Vector3& point) { return CheckHit(&hit, point); });
 }
 
 bool CheckForBuildingCondition::CheckSphere() const {
-    for (const auto& c : Physics::OverlapSphere(transform()->position(), distance)) {
-        if (c && CheckHit(c->transform(), c->transform()->position())) return true;
-    }
-    return false;
+    return NearbyDetection::Sphere(
+        *transform(), distance,
+        [this](const Transform& hit, const Vector3& point) { return CheckHit(&hit, point); });
 }
 
 bool CheckForBuildingCondition::CheckHit(const Transform* hit, const Vector3& /*point*/) const {

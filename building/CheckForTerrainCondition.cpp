@@ -1,6 +1,6 @@
 #include "building/CheckForTerrainCondition.h"
 
-#include "engine/physics/Collider.h"
+#include "building/NearbyDetection.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Reflection.h"
 #include "engine/terrain/Terrain.h"
@@ -14,16 +14,15 @@ bool CheckForTerrainCondition::CheckCondition() {
 }
 
 bool CheckForTerrainCondition::CheckRay() const {
-    const auto hits = Physics::RaycastAll(transform()->position(), transform()->forward(), distance,
-                                          Physics::kAllLayers);
-    return !hits.empty() && CheckHit(hits.front().transform(), hits.front().point);
+    return NearbyDetection::Ray(
+        *transform(), distance, Physics::kAllLayers,
+        [this](const Transform& hit, const Vector3& point) { return CheckHit(&hit, point); });
 }
 
 bool CheckForTerrainCondition::CheckSphere() const {
-    for (const auto& c : Physics::OverlapSphere(transform()->position(), distance)) {
-        if (c && CheckHit(c->transform(), c->transform()->position())) return true;
-    }
-    return false;
+    return NearbyDetection::Sphere(
+        *transform(), distance,
+        [this](const Transform& hit, const Vector3& point) { return CheckHit(&hit, point); });
 }
 
 bool CheckForTerrainCondition::CheckHit(const Transform* hit, const Vector3& /*point*/) const {
