@@ -66,62 +66,57 @@ CustomCraftingStorage* CustomCraftingUsage::Gate(GameObject* storageObject) cons
     return container;
 }
 
-// ---- inside the furnace ----
+// ---- the commands ----
+
+namespace {
+
+enum class Side { Furnace, Bag };
+
+}  // namespace
+
+/// Runs `move` on slot `a` of one list and slot `b` of another once the gate lets the
+/// command through and both slots exist; the furnace-to-furnace moves also need two
+/// distinct slots.
+template <class Move>
+static void Command(CustomCraftingStorage* s, Side first, int a, Side second, int b, Move move) {
+    PlayerInventory* bag = first == Side::Bag || second == Side::Bag ? Bag() : nullptr;
+    if (!s || ((first == Side::Bag || second == Side::Bag) && !bag)) return;
+    if (first == Side::Furnace && second == Side::Furnace && a == b) return;
+    auto& listA = first == Side::Bag ? bag->slots : s->slots;
+    auto& listB = second == Side::Bag ? bag->slots : s->slots;
+    ItemSlot* x = At(listA, a);
+    ItemSlot* y = At(listB, b);
+    if (x && y) move(*x, *y);
+}
 
 void CustomCraftingUsage::CmdSwapStorageStorage(GameObject* storageObject, int from, int to) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    if (!s || from == to) return;
-    ItemSlot* a = At(s->slots, from);
-    ItemSlot* b = At(s->slots, to);
-    if (a && b) SlotPair::Swap(*a, *b);
+    Command(Gate(storageObject), Side::Furnace, from, Side::Furnace, to, SlotPair::Swap);
 }
 
 void CustomCraftingUsage::CmdStorageSplit(GameObject* storageObject, int from, int to) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    if (!s || from == to) return;
-    ItemSlot* a = At(s->slots, from);
-    ItemSlot* b = At(s->slots, to);
-    if (a && b) SlotPair::Split(*a, *b);
+    Command(Gate(storageObject), Side::Furnace, from, Side::Furnace, to, SlotPair::Split);
 }
 
 void CustomCraftingUsage::CmdStorageMerge(GameObject* storageObject, int from, int to) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    if (!s || from == to) return;
-    ItemSlot* a = At(s->slots, from);
-    ItemSlot* b = At(s->slots, to);
-    if (a && b) SlotPair::Merge(*a, *b);
+    Command(Gate(storageObject), Side::Furnace, from, Side::Furnace, to, SlotPair::Merge);
 }
-
-// ---- the bag and the furnace ----
 
 void CustomCraftingUsage::CmdSwapInventoryStorage(GameObject* storageObject, int inventoryIndex,
                                                   int storageIndex) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    PlayerInventory* bag = Bag();
-    if (!s || !bag) return;
-    ItemSlot* a = At(bag->slots, inventoryIndex);
-    ItemSlot* b = At(s->slots, storageIndex);
-    if (a && b) SlotPair::Swap(*a, *b);
+    Command(Gate(storageObject), Side::Bag, inventoryIndex, Side::Furnace, storageIndex,
+            SlotPair::Swap);
 }
 
 void CustomCraftingUsage::CmdMergeInventoryStorage(GameObject* storageObject, int inventoryIndex,
                                                    int storageIndex) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    PlayerInventory* bag = Bag();
-    if (!s || !bag) return;
-    ItemSlot* a = At(bag->slots, inventoryIndex);
-    ItemSlot* b = At(s->slots, storageIndex);
-    if (a && b) SlotPair::Merge(*a, *b);
+    Command(Gate(storageObject), Side::Bag, inventoryIndex, Side::Furnace, storageIndex,
+            SlotPair::Merge);
 }
 
 void CustomCraftingUsage::CmdMergeStorageInventory(GameObject* storageObject, int storageIndex,
                                                    int inventoryIndex) {
-    CustomCraftingStorage* s = Gate(storageObject);
-    PlayerInventory* bag = Bag();
-    if (!s || !bag) return;
-    ItemSlot* a = At(s->slots, storageIndex);
-    ItemSlot* b = At(bag->slots, inventoryIndex);
-    if (a && b) SlotPair::Merge(*a, *b);
+    Command(Gate(storageObject), Side::Furnace, storageIndex, Side::Bag, inventoryIndex,
+            SlotPair::Merge);
 }
 
 // ---- the furnace window's drags ----
