@@ -2,6 +2,7 @@
 
 #include "engine/base/Debug.h"
 #include "engine/io/File.h"
+#include "engine/io/JsonText.h"
 #include "engine/scripting/ScriptStep.h"
 
 namespace engine {
@@ -88,12 +89,12 @@ bool ScriptRunner::Load(const json& script, std::string& error) {
 bool ScriptRunner::LoadFile(const std::string& path, std::string& error) {
     auto text = File::ReadAllText(path, &error);
     if (!text) return false;
-    json script = json::parse(*text, nullptr, false);
-    if (script.is_discarded()) {
-        error = path + ": not valid JSON";
+    std::optional<json> script = JsonText::Parse(*text, error);
+    if (!script) {
+        error = path + ": " + error;
         return false;
     }
-    if (!Load(script, error)) {
+    if (!Load(*script, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "engine/scripting/ScriptStep.h"
 
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -26,25 +28,30 @@ bool StepFields::Text(const char* key, std::string& out, const std::string& need
     return true;
 }
 
-bool StepFields::Number(const char* key, double& out, const std::string& need) {
-    const json& v = Value(key);
-    if (!v.is_number()) return Refuse(need);
-    out = v.get<double>();
-    return true;
-}
-
 namespace {
+
+/// A number a float can hold: every number of a step ends up as one, or as a count.
+bool IsFloat(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
 
 bool ReadFloats(const json& v, float* out, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
+        if (!IsFloat(v[i])) return false;
         out[i] = v[i].get<float>();
     }
     return true;
 }
 
 }  // namespace
+
+bool StepFields::Number(const char* key, double& out, const std::string& need) {
+    const json& v = Value(key);
+    if (!IsFloat(v)) return Refuse(need);
+    out = v.get<double>();
+    return true;
+}
 
 bool StepFields::Point(const char* key, Vector2& out, const std::string& need) {
     return ReadFloats(Value(key), &out.x, 2) || Refuse(need);

@@ -80,6 +80,10 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRefusedNamingTheStep) {
         {R"([{"do": "expect", "object": "P", "postion": [1, 2, 3]}])", "\"postion\""},
         {R"([{"do": "expect", "object": "P", "within": 1}])", "\"within\""},
         {R"([{"do": "wait", "frames": 1e300}])", "frames"},
+        // Numbers past what a float holds.
+        {R"([{"do": "axis", "name": "Horizontal", "value": 1e300}])", "value"},
+        {R"([{"do": "tap", "position": [-1e39, 0]}])", "position"},
+        {R"([{"do": "expect", "object": "P", "position": [0, 1e300, 0]}])", "position"},
         {R"([{"do": "expect", "object": "P", "absent": true, "position": [0, 0, 0]}])", "absent"},
         {R"([{"do": "expect", "object": "P", "absent": 1}])", "absent"},
         {R"([{"do": "expect", "object": "P", "component": "Nope", "field": "x", "equals": 1}])",
@@ -109,6 +113,10 @@ TEST_F(ScriptRunnerTest, BadScriptsAreRefusedNamingTheStep) {
     EXPECT_FALSE(r.LoadFile(folder.At("s.json"), error));
     EXPECT_NE(error.find("s.json"), std::string::npos);
     EXPECT_FALSE(r.LoadFile(folder.At("none.json"), error));
+    folder.Write("deep.json", std::string(5000, '[') + std::string(5000, ']'));
+    EXPECT_FALSE(r.LoadFile(folder.At("deep.json"), error));
+    EXPECT_NE(error.find("deep.json: lists and objects nested deeper than 256"), std::string::npos)
+        << error;
 }
 
 TEST_F(ScriptRunnerTest, StepsWaitThenFeedInputThatGameCodeSees) {
