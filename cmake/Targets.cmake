@@ -42,6 +42,10 @@ function(rolvex_link target scope)
   target_link_libraries(${target} ${scope} ${items})
 endfunction()
 
+# What tests save goes here, never to the player's own data folder in the home
+# directory (Application's default when ROLVEX_DATA_DIR is not set).
+set(ROLVEX_TEST_DATA_DIR ${CMAKE_BINARY_DIR}/test-data)
+
 # One GoogleTest executable per folder: <name>_tests from <dir>/*.cpp, linked with
 # the libraries given (see rolvex_link).
 function(rolvex_add_tests name dir)
@@ -57,5 +61,6 @@ function(rolvex_add_tests name dir)
   rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ROLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   rolvex_warnings(${target})
-  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ROLVEX_DATA_DIR=${ROLVEX_TEST_DATA_DIR}")
 endfunction()
