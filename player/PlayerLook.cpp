@@ -1,5 +1,6 @@
 #include "player/PlayerLook.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Combat.h"
@@ -161,6 +162,10 @@ bool PlayerLook::SittingOrSleeping() const {
 // ---- the look step ----
 
 void PlayerLook::Update() {
+    // Before anything that may end the step early: a finger's start must be seen in the
+    // frame it goes down, even over the joystick or while a dialogue holds the camera.
+    TrackFingers();
+
     // The settings slider writes the sensitivities; the drags follow at once.
     if (XSensitivity != seenXSensitivity_ || YSensitivity != seenYSensitivity_) {
         seenXSensitivity_ = XSensitivity;
@@ -188,7 +193,7 @@ void PlayerLook::Update() {
     if (!dragging) {
         for (const Touch& touch : Input::touches()) {
             if (touch.phase != TouchPhase::Moved) continue;
-            if (touch.position.x <= static_cast<float>(Screen::width()) / 2.5f) continue;
+            if (!StartedOnLookSide(touch.fingerId)) continue;
             Drag(touch.deltaPosition);
         }
     }
@@ -197,6 +202,33 @@ void PlayerLook::Update() {
         const Quaternion q = camera->transform()->localRotation();
         camera->transform()->SetLocalRotation(Quaternion::Normalize(Quaternion(q.x, 0, 0, q.w)));
     }
+}
+
+void PlayerLook::TrackFingers() {
+    const std::vector<Touch>& touches = Input::touches();
+    std::erase_if(fingerStarts_, [&](const std::pair<int, bool>& start) {
+        return std::none_of(touches.begin(), touches.end(),
+                            [&](const Touch& t) { return t.fingerId == start.first; });
+    });
+    const float split = static_cast<float>(Screen::width()) / 2.5f;
+    for (const Touch& touch : touches) {
+        const bool lookSide = touch.position.x > split;
+        auto known = std::find_if(fingerStarts_.begin(), fingerStarts_.end(),
+                                  [&](const auto& start) { return start.first == touch.fingerId; });
+        if (known == fingerStarts_.end()) {
+            // Also a finger already down when the look came up: it starts where first seen.
+            fingerStarts_.emplace_back(touch.fingerId, lookSide);
+        } else if (touch.phase == TouchPhase::Began) {
+            known->second = lookSide;
+        }
+    }
+}
+
+bool PlayerLook::StartedOnLookSide(int fingerId) const {
+    for (const auto& [id, lookSide] : fingerStarts_) {
+        if (id == fingerId) return lookSide;
+    }
+    return false;
 }
 
 void PlayerLook::TrainCasting() {

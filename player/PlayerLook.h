@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input/KeyCode.h"
 #include "engine/math/Vector2.h"
@@ -130,9 +132,15 @@ private:
     /// False when the tap landed on the interface and the look step should stop.
     bool TapToCast();
     void Drag(const engine::Vector2& delta);
+    /// Notes, for every finger on the screen, whether it went down on the look side.
+    void TrackFingers();
+    bool StartedOnLookSide(int fingerId) const;
     bool SittingOrSleeping() const;
     void TrainCasting();
 
+    /// Fingers on the screen and whether each went down right of the split: a finger
+    /// that started on the joystick never turns the view, wherever it slides.
+    std::vector<std::pair<int, bool>> fingerStarts_;
     float seenXSensitivity_ = 2;
     float seenYSensitivity_ = 2;
 };

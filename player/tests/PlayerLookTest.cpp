@@ -17,6 +17,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "player/IKHandling.h"
@@ -119,6 +120,66 @@ TEST_F(PlayerLookTest, RightSideDragsTurnTheView) {
     look->dragging = true;
     DragFinger({800, 300}, {300, 0});
     EXPECT_FLOAT_EQ(look->xExtra, 1);
+}
+
+// The split lies at width / 2.5; a finger belongs to the side it went down on.
+struct FingerPathCase {
+    const char* name;
+    float fromX;
+    float toX;
+    /// Degrees of yaw the whole path gives (100 px turn 1 degree).
+    float turned;
+};
+
+TEST_F(PlayerLookTest, AFingerTurnsTheViewByWhereItWentDown) {
+    Player();
+    const float split = static_cast<float>(Screen::width()) / 2.5f;
+    const FingerPathCase cases[] = {
+        {"joystick finger slides across the split", split - 100, split + 400, 0},
+        {"joystick finger stays left", split - 300, split - 100, 0},
+        {"look finger crosses to the left", split + 100, split - 300, -4},
+        {"look finger stays right", split + 100, split + 300, 2},
+    };
+    for (const FingerPathCase& c : cases) {
+        look->xExtra = 0;
+        // Ten moves of a tenth of the way each, a frame apiece.
+        InputFeed::BeginTouch(1, {c.fromX, 300});
+        Frames(1);
+        for (int step = 1; step <= 10; ++step) {
+            InputFeed::MoveTouch(1, {c.fromX + (c.toX - c.fromX) * step / 10.0f, 300});
+            Frames(1);
+        }
+        InputFeed::EndTouch(1);
+        Frames(1);
+        EXPECT_NEAR(look->xExtra, c.turned, 1e-4f) << c.name;
+    }
+}
+
+TEST_F(PlayerLookTest, TheJoystickFingerDoesNotTurnTheViewBesideALookFinger) {
+    Player();
+    const float split = static_cast<float>(Screen::width()) / 2.5f;
+    InputFeed::BeginTouch(1, {split - 200, 200});  // the joystick
+    Frames(1);
+    InputFeed::BeginTouch(2, {split + 300, 300});
+    Frames(1);
+    for (int step = 1; step <= 5; ++step) {
+        // The joystick finger wanders right across the split while the look finger
+        // moves 20 px a frame.
+        InputFeed::MoveTouch(1, {split - 200 + 100.0f * step, 200});
+        InputFeed::MoveTouch(2, {split + 300 + 20.0f * step, 300});
+        Frames(1);
+    }
+    // The look finger lifts; a new finger takes its id on the joystick side.
+    InputFeed::EndTouch(2);
+    Frames(1);
+    InputFeed::BeginTouch(2, {split - 100, 300});
+    Frames(1);
+    InputFeed::MoveTouch(2, {split + 400, 300});
+    InputFeed::MoveTouch(1, {split + 500, 200});
+    Frames(1);
+
+    // Only the look finger's 100 px: 100 × 10 × 0.5 × 0.002 = 1 degree.
+    EXPECT_NEAR(look->xExtra, 1, 1e-4f);
 }
 
 TEST_F(PlayerLookTest, SensitivityFromTheStoreAndTheSliderAtOnce) {
