@@ -10,6 +10,7 @@
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
 #include "engine/math/Math.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
 
 namespace Kinetrax {
@@ -18,11 +19,36 @@ using engine::Math;
 using engine::RaycastHit;
 using engine::Vector3;
 
-ROLVEX_REFLECT(CharacterKinetrax, engine::Behaviour, playerRootTransform, rootTransformOffset,
-               slopeLimit, stepOffset, skinWidth, groundedTestDistance, center, radius, height,
-               collisionLayerMask, isLocalHuman, slideAlongCeiling, slowAgainstWalls,
-               minSlowAgainstWallsAngle, triggerQuery, slideDownSlopes, slideMaxSpeed,
-               slideGravityMultiplier, slideStartDelay, slideStopDelay);
+// The capsule's size goes through its setters, which refuse what can make no capsule.
+[[maybe_unused]] static const auto characterKinetraxType =
+    engine::Reflect<CharacterKinetrax>("CharacterKinetrax")
+        .Base<engine::Behaviour>()
+            ROLVEX_REFLECT_FIELDS(CharacterKinetrax, playerRootTransform, rootTransformOffset,
+                                  slopeLimit, stepOffset, skinWidth, groundedTestDistance, center)
+        .Property("radius", &CharacterKinetrax::radiusSetting, &CharacterKinetrax::SetRadiusSetting)
+        .Property("height", &CharacterKinetrax::heightSetting, &CharacterKinetrax::SetHeightSetting)
+            ROLVEX_REFLECT_FIELDS(CharacterKinetrax, collisionLayerMask, isLocalHuman,
+                                  slideAlongCeiling, slowAgainstWalls, minSlowAgainstWallsAngle,
+                                  triggerQuery, slideDownSlopes, slideMaxSpeed,
+                                  slideGravityMultiplier, slideStartDelay, slideStopDelay);
+
+// ---- the capsule's size as data sets it ----------------------------------------------
+
+bool CharacterKinetrax::AcceptSize(const char* field, float value, float kept) const {
+    if (std::isfinite(value) && value > 0) return true;
+    engine::Debug::LogErrorFormat(
+        "CharacterKinetrax on '{}': {} must be a length above 0, not {}; it stays {}",
+        gameObject() ? gameObject()->name() : std::string("(no object)"), field, value, kept);
+    return false;
+}
+
+void CharacterKinetrax::SetRadiusSetting(float value) {
+    if (AcceptSize("radius", value, radius)) radius = value;
+}
+
+void CharacterKinetrax::SetHeightSetting(float value) {
+    if (AcceptSize("height", value, height)) height = value;
+}
 
 // ---- creation and per-frame work ---------------------------------------------------
 

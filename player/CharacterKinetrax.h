@@ -128,6 +128,14 @@ public:
                              const engine::Vector3& offsetPosition, bool useSphereCast = true,
                              bool useSecondSphereCast = false, bool adjustPositionSlightly = false);
 
+    /// `radius` and `height` as scene and template files read and write them: a size
+    /// that is not a length above 0 is refused with an error naming the object and the
+    /// field, and the value in place (the default, on a fresh controller) stays.
+    float radiusSetting() const { return radius; }
+    void SetRadiusSetting(float value);
+    float heightSetting() const { return height; }
+    void SetHeightSetting(float value);
+
     /// Places the object; with updateGrounded the grounded state is probed again.
     void SetPosition(const engine::Vector3& position, bool updateGrounded);
 
@@ -271,6 +279,8 @@ private:
     void ValidateCapsule(bool updateCapsuleCollider, engine::Vector3& currentPosition,
                          bool checkForPenetration = false, bool updateGrounded = false);
     void SetRootToOffset();
+    /// Logs the refusal of a size from data and answers false unless it is above 0.
+    bool AcceptSize(const char* field, float value, float kept) const;
 
     // ---- geometry at a position ----
     float scaledHeight() const;

@@ -14,6 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectFile.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
@@ -773,6 +774,34 @@ TEST_F(CharacterKinetraxTest, SettingsAreDataFields) {
     EXPECT_FLOAT_EQ(player->stepOffset, 0.4f);
     EXPECT_TRUE(Reflection::SetJson(*player, "triggerQuery", 2, &error)) << error;
     EXPECT_EQ(player->triggerQuery, QueryTriggerInteraction::Collide);
+}
+
+TEST_F(CharacterKinetraxTest, ASizeThatMakesNoCapsuleIsRefusedByName) {
+    LogCapture log;
+    const nlohmann::json records = nlohmann::json::parse(R"([
+        {"name": "Hero", "components": [
+            {"type": "CapsuleCollider"},
+            {"type": "CharacterKinetrax",
+             "fields": {"radius": 0, "height": -2, "stepOffset": 0.25}}]}])");
+
+    std::vector<GameObject*> made = ObjectFile::ReadLive(records, nullptr, "hero.json");
+
+    ASSERT_EQ(made.size(), 1u);
+    auto* player = made[0]->GetComponent<CharacterKinetrax>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(log.Contains("'Hero': radius must be a length above 0, not 0; it stays 0.5"));
+    EXPECT_TRUE(log.Contains("'Hero': height must be a length above 0, not -2; it stays 2"));
+    EXPECT_FLOAT_EQ(player->radius, 0.5f);
+    EXPECT_FLOAT_EQ(player->height, 2);
+    EXPECT_FLOAT_EQ(player->stepOffset, 0.25f) << "the other settings still apply";
+    EXPECT_FLOAT_EQ(player->defaultHeight(), 2);
+
+    // From code as from files; a good size still takes, and the capsule moves on it.
+    std::string error;
+    EXPECT_TRUE(Reflection::SetJson(*player, "radius", -0.1, &error)) << error;
+    EXPECT_FLOAT_EQ(player->radius, 0.5f);
+    EXPECT_TRUE(Reflection::SetJson(*player, "height", 1.5, &error)) << error;
+    EXPECT_FLOAT_EQ(player->height, 1.5f);
 }
 
 // ---- the small rules ----------------------------------------------------------------
