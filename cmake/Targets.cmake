@@ -58,7 +58,7 @@ function(rolvex_add_tests name dir)
   endif()
   string(REPLACE "/" "_" target "${name}_tests")
   add_executable(${target} ${test_sources})
-  rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock rolvex_test_main)
   target_compile_definitions(${target} PRIVATE ROLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   rolvex_warnings(${target})
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60

@@ -4,6 +4,7 @@
 
 #include "core/Item.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 using namespace engine;
 
@@ -57,3 +58,8 @@ void ScriptableRecipe::Awake() {
     }
     OnValidate();
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    engine::Runtime::AddResetHook("ScriptableRecipe", [] { ScriptableRecipe::recipeSize = 9; });
+}  // namespace

@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/LayerMask.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GUI.h"
 
@@ -216,3 +217,8 @@ bool Utils::DoubleTap(float& clicked, float& clicktime, float delay, bool countT
 }
 
 }  // namespace RolvexUtils
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    engine::Runtime::AddResetHook("Utils", [] { RolvexUtils::Utils::castBackups.clear(); });
+}  // namespace

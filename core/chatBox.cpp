@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 using namespace engine;
 
@@ -52,3 +53,10 @@ void upandUp::Update() {
         transform()->LookAt(p + cam->transform()->forward(), cam->transform()->up());
     }
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = engine::Runtime::AddResetHook("chatBox", [] {
+    chatBox::textF = nullptr;
+    chatBox::Holder = nullptr;
+});
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/base/Time.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 using namespace engine;
 
@@ -21,3 +22,8 @@ float Player::GetItemCooldown(const std::string& category) const {
 void Player::SetItemCooldown(const std::string& category, float cooldown) {
     itemCooldowns[category] = Time::time + cooldown;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    engine::Runtime::AddResetHook("Player", [] { Player::player = nullptr; });
+}  // namespace

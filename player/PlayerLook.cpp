@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/InputField.h"
 #include "player/IKHandling.h"
 #include "player/PlayerMovement.h"
@@ -344,3 +345,17 @@ void PlayerLook::LateUpdate() {
                               : Vector3::zero;
     cam->SetPosition(transform()->TransformPoint(pivot + Vector3(offset.x, offset.y, 0)));
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = engine::Runtime::AddResetHook("PlayerLook", [] {
+    PlayerLook::looking = false;
+    PlayerLook::player = nullptr;
+    PlayerLook::casting = false;
+    PlayerLook::particle = nullptr;
+    PlayerLook::damage = 0;
+    PlayerLook::spellTime = 0;
+    PlayerLook::openingGate = false;
+    PlayerLook::markingRune = false;
+    PlayerLook::pMask = LayerMask{LayerMask::kDefaultRaycastLayers};
+});
+}  // namespace

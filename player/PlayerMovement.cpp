@@ -18,6 +18,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/InputField.h"
 #include "player/CharacterKinetrax.h"
 #include "player/PlayerLook.h"
@@ -602,3 +603,10 @@ void PlayerMovement::OnTriggerEnter(Collider* other) {
 void PlayerMovement::OnTriggerExit(Collider* other) {
     if (other && other->gameObject()->CompareTag("Water")) waterCollider = nullptr;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = engine::Runtime::AddResetHook("PlayerMovement", [] {
+    PlayerMovement::castPro = false;
+    PlayerMovement::pickingUp = false;
+});
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/data/Preferences.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 using namespace engine;
 
@@ -21,3 +22,14 @@ void GameStateManager::Awake() {
     singleton = this;
     ReadStatistics();
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = engine::Runtime::AddResetHook("GameStateManager", [] {
+    GameStateManager::singleton = nullptr;
+    for (int32_t* counter : {&GameStateManager::timesDiedS, &GameStateManager::enemiesDefeatedS,
+                             &GameStateManager::successfulDodgesS,
+                             &GameStateManager::containersBrokenS, &GameStateManager::spellsCastedS,
+                             &GameStateManager::itemsHarvestedS, &GameStateManager::itemsCraftedS})
+        *counter = 0;
+});
+}  // namespace

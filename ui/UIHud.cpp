@@ -3,6 +3,7 @@
 #include "core/Endurance.h"
 #include "core/Health.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "player/PlayerEquipment.h"
@@ -62,3 +63,12 @@ void UIHud::DeclareMessages(MessageTable& t) const {
     t.On("OpenEnemyStats", &UIHud::OpenEnemyStats);
     t.On("Attacker", &UIHud::Attacker);
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = engine::Runtime::AddResetHook("UIHud", [] {
+    UIHud::HPPanel = nullptr;
+    UIHud::HPPanelInfo = nullptr;
+    UIHud::HPPanelText = nullptr;
+    UIHud::sliderS = nullptr;
+});
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -12,5 +13,10 @@ ROLVEX_REFLECT(AudioListener, SwitchableComponent);
 void AudioListener::SetVolume(float value) {
     volume_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : volume_;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("AudioListener", [] { AudioListener::Reset(); });
+}  // namespace
 
 }  // namespace engine

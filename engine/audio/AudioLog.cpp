@@ -1,5 +1,7 @@
 #include "engine/audio/AudioLog.h"
 
+#include "engine/scene/Runtime.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -34,5 +36,10 @@ void AudioLog::Add(AudioPlayRecord record) {
     if (list.size() >= kMaxEntries) list.erase(list.begin(), list.begin() + kMaxEntries / 10);
     list.push_back(std::move(record));
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("AudioLog", [] { AudioLog::Clear(); });
+}  // namespace
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 namespace engine {
 namespace {
 
+constexpr uint32_t kStartSeed = 0x5EED1234u;
+
 std::mt19937& Generator() {
-    static std::mt19937 gen(0x5EED1234u);
+    static std::mt19937 gen(kStartSeed);
     return gen;
 }
 
@@ -26,6 +28,10 @@ uint32_t Below(uint32_t bound) {
 
 void Random::InitState(uint32_t seed) {
     Generator().seed(seed);
+}
+
+void Random::Reset() {
+    Generator().seed(kStartSeed);
 }
 
 uint32_t Random::Next() {

@@ -11,6 +11,8 @@ namespace engine {
 /// The game's one random source (main thread). Seed it for repeatable runs.
 struct Random {
     static void InitState(uint32_t seed);
+    /// Back to the start-up seed, so that a run after a reset draws what a fresh one does.
+    static void Reset();
     /// Whole number from a to b-1; a when b <= a + 1. With b < a, from b+1 to a.
     static int Range(int a, int b);
     /// Real number from a to b; either bound may be returned.

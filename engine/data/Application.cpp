@@ -122,4 +122,12 @@ bool Application::isDevelopmentBuild() {
 #endif
 }
 
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("Application", [] {
+    Application::SetPersistentDataPath("");
+    Application::SetDataPath("");
+    Application::targetFrameRate = -1;
+});
+}  // namespace
+
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/io/JsonText.h"
 #include "engine/io/Path.h"
 #include "engine/math/FloatText.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 namespace {
@@ -262,5 +263,12 @@ void Preferences::Reload() {
     std::lock_guard lock(s.mutex);
     s.Forget();
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("Preferences", [] {
+    // Unsaved values go: the next run reads the file again, as a fresh start does.
+    Preferences::SetFilePath("");
+});
+}  // namespace
 
 }  // namespace engine

@@ -342,4 +342,12 @@ void Resources::UnloadAll() {
     dying.clear();
 }
 
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("Resources", [] {
+    Resources::UnloadAll();
+    state().rootSet = false;
+    state().root.clear();
+});
+}  // namespace
+
 }  // namespace engine

@@ -382,4 +382,9 @@ void SceneManager::Reset() {
     s.build.reset();
 }
 
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("SceneManager", [] { SceneManager::Reset(); });
+}  // namespace
+
 }  // namespace engine

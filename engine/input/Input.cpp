@@ -336,4 +336,8 @@ void Input::ClearVirtualAxis(std::string_view name) {
     InputState::ClearNamed(InputState::Get().virtualAxes, name);
 }
 
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("Input", [] { Input::Reset(); });
+}  // namespace
+
 }  // namespace engine

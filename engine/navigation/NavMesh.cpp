@@ -7,6 +7,7 @@
 
 #include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshSystem.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -225,5 +226,14 @@ void NavMesh::SetSettings(const NavMeshBuildSettings& settings) {
     }
     AgentSettings().push_back(settings);
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("NavMesh", [] {
+    NavMesh::RemoveAllNavMeshData();
+    NavMeshSystem::Get().ResetAreaCosts();
+    AgentSettings() = {NavMeshBuildSettings{}};
+    NavMesh::pathfindingIterationsPerFrame = 100;
+});
+}  // namespace
 
 }  // namespace engine

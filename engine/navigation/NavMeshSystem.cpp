@@ -89,8 +89,7 @@ NavMeshSystem::~NavMeshSystem() {
 }
 
 NavMeshSystem::NavMeshSystem() {
-    areaCosts.fill(1.0f);
-    areaCosts[2] = 2.0f;
+    ResetAreaCosts();
     pathBuffer_.resize(kMaxPathPolys);
     // Agents move after Update and the routines, so that destinations set there are
     // searched for and walked in the same frame, and LateUpdate sees where they went.
@@ -156,6 +155,11 @@ void NavMeshSystem::Release(NavInstance& inst) {
     for (NavMeshAgent* agent : agents_) {
         if (agent->state_->instanceId == inst.id) Unseat(*agent);
     }
+}
+
+void NavMeshSystem::ResetAreaCosts() {
+    areaCosts.fill(1.0f);
+    areaCosts[2] = 2.0f;
 }
 
 void NavMeshSystem::RemoveAll() {

@@ -105,6 +105,8 @@ public:
     void MakeFilter(int areaMask, dtQueryFilter& filter) const;
 
     std::array<float, 32> areaCosts{};
+    /// Every area costs 1 but "Jump" (area 2), which costs 2.
+    void ResetAreaCosts();
 
     // ---- agents ----
     void Register(NavMeshAgent* agent);

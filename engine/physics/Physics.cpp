@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -516,5 +517,10 @@ Vector3 Physics::ClosestPoint(const Vector3& point, Collider* collider, const Ve
     if (g.empty()) return point;
     return ToF(ClosestPointOnGeometry(g, ToD(point)));
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("Physics", [] { Physics::ResetSettings(); });
+}  // namespace
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -61,5 +62,10 @@ void RenderFrame::EndFrame() {
     r.pending.clear();
     ++r.frames;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("Graphics", [] { Graphics::ClearRecord(); });
+}  // namespace
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Debug.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -110,5 +111,10 @@ void QualitySettings::SetPixelLightCount(int value) {
 void QualitySettings::Reset() {
     state() = State{kStartLevel, Preset(kStartLevel)};
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("QualitySettings", [] { QualitySettings::Reset(); });
+}  // namespace
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/RenderTexture.h"
 
+#include "engine/scene/Runtime.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -26,5 +28,10 @@ bool RenderTexture::Create() {
 void RenderTexture::Release() {
     created_ = false;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("RenderTexture", [] { RenderTexture::SetActive(nullptr); });
+}  // namespace
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Debug.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -43,5 +44,9 @@ void Screen::SetFullScreen(bool value) {
     if (value == fullScreen()) return;
     state().mode = value ? FullScreenMode::FullScreenWindow : FullScreenMode::Windowed;
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("Screen", [] { Screen::Reset(); });
+}  // namespace
 
 }  // namespace engine

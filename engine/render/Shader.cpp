@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/render/Texture.h"
+#include "engine/scene/Runtime.h"
 
 namespace engine {
 
@@ -157,5 +158,10 @@ void Shader::DisableKeyword(std::string_view keyword) {
 bool Shader::IsKeywordEnabled(std::string_view keyword) {
     return GlobalValues().keywords.contains(keyword);
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("Shader", [] { GlobalValues() = Globals{}; });
+}  // namespace
 
 }  // namespace engine

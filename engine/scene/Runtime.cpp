@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/base/Random.h"
 #include "engine/base/Time.h"
 
 namespace engine {
@@ -27,6 +28,18 @@ std::vector<Ref<Component>> ComponentsOf(const std::vector<GameObject*>& objects
             comps.emplace_back(c.get());
     }
     return comps;
+}
+
+struct ResetHook {
+    std::string name;
+    std::function<void()> fn;
+};
+
+// Not a Runtime member: hooks register during static initialisation, before anything
+// may build the runtime itself.
+std::vector<ResetHook>& ResetHooks() {
+    static std::vector<ResetHook> hooks;
+    return hooks;
 }
 
 }  // namespace
@@ -636,6 +649,24 @@ void Runtime::Reset() {
     quitRequested_ = false;
     needsCompaction_ = false;
     Time::Reset();
+    Random::Reset();
+    // By index: a hook may register another (a lazily made registry).
+    for (size_t i = 0; i < ResetHooks().size(); ++i) {
+        const std::function<void()> fn = ResetHooks()[i].fn;
+        Guard(fn);
+    }
+}
+
+bool Runtime::AddResetHook(std::string name, std::function<void()> hook) {
+    ResetHooks().push_back({std::move(name), std::move(hook)});
+    return true;
+}
+
+std::vector<std::string> Runtime::ResetHookNames() {
+    std::vector<std::string> names;
+    for (const ResetHook& h : ResetHooks())
+        names.push_back(h.name);
+    return names;
 }
 
 }  // namespace engine

@@ -41,9 +41,23 @@ public:
     /// `frames` frames of `seconds` each.
     void StepFrames(int frames, float seconds = 1.0f / 60.0f);
 
-    /// Destroys every object (running their callbacks) and scene, forgets routines
-    /// and invocations, and resets Time; leaves one empty active scene. Hooks stay.
+    /// Puts the whole process back to its start-up state: destroys every object
+    /// (running their callbacks) and scene, forgets routines and invocations, resets
+    /// Time and the random source, then runs every reset hook in the order they were
+    /// added. Leaves one empty active scene. Frame hooks stay. Tests call this through
+    /// the shared test main before and after every test.
     void Reset();
+
+    /// Registers how a piece of global state outside the runtime (input, screen,
+    /// settings, caches, game statics) returns to its start-up values. Register from
+    /// the file that owns the state, at namespace scope, so the hook is in every
+    /// program that has the state:
+    ///     const bool reset = Runtime::AddResetHook("Screen", [] { Screen::Reset(); });
+    /// Hooks run after every object is gone and must not rely on one another's order.
+    /// Safe during static initialisation; returns true.
+    static bool AddResetHook(std::string name, std::function<void()> hook);
+    /// Names of the registered reset hooks, in the order they run.
+    static std::vector<std::string> ResetHookNames();
 
     /// Hooks run in the order they were added. Returns an id for RemoveHook.
     int AddHook(FramePhase phase, std::function<void()> hook);

@@ -151,4 +151,9 @@ bool UiScriptDriver::DragPathToPath(std::string_view from, std::string_view to, 
     return true;
 }
 
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("UiScriptDriver", [] { Queue().clear(); });
+}  // namespace
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Utf8.h"
@@ -328,5 +329,18 @@ Rect GUIUtility::GUIToScreenRect(const Rect& guiRect) {
     const Vector2 bottomLeft = GUIToScreenPoint({guiRect.x, guiRect.yMax()});
     return {bottomLeft, guiRect.size()};
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("GUI", [] {
+    S() = State{};
+    GUI::skin = GUISkin::Default();
+    GUI::color = GUI::backgroundColor = GUI::contentColor = Color::white;
+    GUI::enabled = true;
+    GUI::changed = false;
+    GUI::depth = 0;
+    GUIUtility::hotControl = 0;
+    GUIUtility::keyboardControl = 0;
+});
+}  // namespace
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/GUI.h"
 #include "engine/ui/UISystem.h"
 
@@ -267,5 +268,12 @@ void GUILayout::EndScrollView() {
     s.stack.pop_back();
     Take(g.outer.size());
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook = Runtime::AddResetHook("GUILayout", [] {
+    // Scroll heights belong to controls of the last run.
+    L() = LayoutState{};
+});
+}  // namespace
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/TextInput.h"
 
+#include "engine/scene/Runtime.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -45,5 +46,10 @@ void TextInput::Reset() {
     S().pending.clear();
     S().current.clear();
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("TextInput", [] { TextInput::Reset(); });
+}  // namespace
 
 }  // namespace engine

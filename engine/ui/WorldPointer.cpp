@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/Runtime.h"
 #include "engine/ui/UIRaycast.h"
 
 namespace engine {
@@ -95,5 +96,10 @@ GameObject* WorldPointer::hovered() {
 void WorldPointer::Reset() {
     S() = State{};
 }
+
+namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("WorldPointer", [] { WorldPointer::Reset(); });
+}  // namespace
 
 }  // namespace engine
