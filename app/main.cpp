@@ -12,16 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Debug.h"
-#include "engine/base/Random.h"
-#include "engine/data/Application.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneManager.h"
-#include "engine/io/Directory.h"
+#include "app/Headless.h"
 #include "engine/platform/GameWindow.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scripting/ScriptRunner.h"
-#include "engine/scripting/UiScriptDriver.h"
 
 namespace {
 
@@ -54,29 +48,14 @@ bool ParseCount(std::string_view text, long long max, long long& out) {
 
 // The scene the window opens on until the game has a start menu.
 constexpr const char* kStartScene = "World";
-constexpr float kFrameTime = 1.0f / 60.0f;
-
-struct Run {
-    /// Below 0: until the window closes.
-    long long frames = 600;
-    bool framesGiven = false;
-    bool untilScriptEnds = false;
-    std::string screenshot;
-};
-
-bool Continue(const Run& run, long long frame, const engine::ScriptRunner& runner) {
-    if (engine::Runtime::Get().quitRequested()) return false;
-    if (run.untilScriptEnds) return !runner.finished();
-    return run.frames < 0 || frame < run.frames;
-}
 
 /// The frame loop in the window: events in, one step, the frame drawn. Scripted and
 /// screenshot runs step a fixed frame time like headless runs, so they replay the
 /// same; a person playing steps the time that passed (the display's rate with vsync).
-int RunWindowed(const Run& run, engine::ScriptRunner& runner) {
+int RunWindowed(const GameRun& run, engine::ScriptRunner& runner) {
     engine::platform::GameWindow window;
     engine::platform::GameWindow::Options options;
-    const bool fixed = run.untilScriptEnds || run.framesGiven || !run.screenshot.empty();
+    const bool fixed = run.untilScriptEnds() || run.framesGiven || !run.screenshot.empty();
     options.vsync = !fixed;
     std::string error;
     if (!window.Open(options, error)) {
@@ -89,7 +68,7 @@ int RunWindowed(const Run& run, engine::ScriptRunner& runner) {
     for (; Continue(run, frame, runner); ++frame) {
         // Closing the window ends the game the way quitting does.
         if (!window.PumpEvents()) break;
-        float dt = kFrameTime;
+        float dt = kFixedFrameTime;
         if (!fixed) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
@@ -116,14 +95,8 @@ int RunWindowed(const Run& run, engine::ScriptRunner& runner) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Run run;
+    GameRun run;
     bool headless = false;
-    long long seed = 0;
-    bool seeded = false;
-    std::string dataDir;
-    std::string appDir;
-    std::string scene;
-    std::string script;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](const char* what) -> std::string_view {
@@ -149,16 +122,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             run.screenshot = value("--screenshot");
         } else if (arg == "--seed") {
+            long long seed = 0;
             if (!count("--seed", std::numeric_limits<uint32_t>::max(), seed)) return 2;
-            seeded = true;
+            run.seed = static_cast<uint32_t>(seed);
         } else if (arg == "--data-dir") {
-            dataDir = value("--data-dir");
+            run.dataDir = value("--data-dir");
         } else if (arg == "--app-dir") {
-            appDir = value("--app-dir");
+            run.appDir = value("--app-dir");
         } else if (arg == "--scene") {
-            scene = value("--scene");
+            run.scene = value("--scene");
         } else if (arg == "--script") {
-            script = value("--script");
+            run.script = value("--script");
         } else {
             std::fprintf(stderr, "rolvex: unknown option %s\n%s", argv[i], kUsage);
             return 2;
@@ -170,57 +144,11 @@ int main(int argc, char** argv) {
                      "rolvex: --screenshot needs a window (a display, and no --headless)\n");
         return 2;
     }
-    if (windowed && scene.empty()) scene = kStartScene;
-    if (!appDir.empty() && !engine::Directory::Exists(appDir)) {
-        std::fprintf(stderr, "rolvex: --app-dir %s is not a folder\n", appDir.c_str());
-        return 2;
-    }
-    engine::Application::SetPersistentDataPath(dataDir);
-    engine::Application::SetDataPath(appDir);
-    engine::Resources::InstallHooks();
-    if (seeded) engine::Random::InitState(static_cast<uint32_t>(seed));
+    if (!windowed) return PlayHeadless(run);
 
-    engine::UiScriptDriver::Install();
+    if (run.scene.empty()) run.scene = kStartScene;
     engine::ScriptRunner runner;
-    if (!script.empty()) {
-        std::string error;
-        if (!runner.LoadFile(script, error)) {
-            std::fprintf(stderr, "rolvex: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    if (!scene.empty() && !engine::SceneManager::LoadScene(scene)) {
-        std::fprintf(stderr, "rolvex: scene '%s' could not be opened\n", scene.c_str());
-        return 1;
-    }
-
-    run.untilScriptEnds = !script.empty() && !run.framesGiven;
-    int status = 0;
-    if (windowed) {
-        if (!run.framesGiven) run.frames = -1;
-        status = RunWindowed(run, runner);
-    } else {
-        engine::Runtime& runtime = engine::Runtime::Get();
-        for (long long f = 0; Continue(run, f, runner); ++f) {
-            runner.BeforeFrame(kFrameTime);
-            runtime.Step(kFrameTime);
-        }
-    }
-    const bool quit = engine::Runtime::Get().quitRequested();
-    engine::Application::Quit();
-    if (status != 0) return status;
-    if (const std::string at = runner.currentStep(); !at.empty()) {
-        // Checks that never ran passed nothing.
-        std::fprintf(stderr, "rolvex: the script did not finish: %s at %s\n",
-                     quit              ? "the game quit"
-                     : run.framesGiven ? "--frames ran out"
-                                       : "the window closed",
-                     at.c_str());
-        status = 1;
-    }
-    if (runner.failures() > 0) {
-        std::fprintf(stderr, "rolvex: %d script step(s) failed\n", runner.failures());
-        status = 1;
-    }
-    return status;
+    if (const int status = StartRun(run, runner)) return status;
+    if (!run.framesGiven) run.frames = -1;
+    return EndRun(run, runner, RunWindowed(run, runner));
 }
