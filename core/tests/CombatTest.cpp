@@ -48,17 +48,10 @@ enum class Kind { Player, Creature, Thing };
 class CombatTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         Application::SetPersistentDataPath(folder.path());
-        Preferences::SetFilePath("");
         Random::InitState(1234);
         texts = std::make_unique<FloatingTextCapture>();
         Runtime::Get().Step(kFrame);
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Preferences::SetFilePath("");
-        Application::SetPersistentDataPath("");
     }
 
     // A started fighter whose attributes are all 0, so that every rolled value is

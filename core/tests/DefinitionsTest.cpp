@@ -65,7 +65,6 @@ TEST(DefinitionsTest, ContentRegistriesBuild) {
 class FloatingTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         Random::InitState(5);
         auto* box = GameObject::Create("chat")->AddComponent<chatBox>();
         box->textc = Resources::Load<GameObject>("Templates/FloatingText");
@@ -75,7 +74,6 @@ protected:
         target->transform()->SetPosition({2, 0, 3});
         Runtime::Get().Step(0.01f);  // chatBox publishes at start
     }
-    void TearDown() override { Runtime::Get().Reset(); }
 
     std::vector<GameObject*> Texts() const {
         std::vector<GameObject*> out;

@@ -34,12 +34,10 @@ constexpr float kFrame = 0.25f;
 class EnergyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         player = GameObject::Create("player");
         health = player->AddComponent<Health>();
         health->health = health;
     }
-    void TearDown() override { Runtime::Get().Reset(); }
 
     // The first frame starts the components; their first tick is 1 s later.
     void StartAndTick(int ticks) {
@@ -304,18 +302,6 @@ protected:
     void SetUp() override {
         EnergyTest::SetUp();
         Application::SetPersistentDataPath(folder.path());
-        Preferences::SetFilePath("");
-    }
-    void TearDown() override {
-        for (int32_t* counter :
-             {&GameStateManager::timesDiedS, &GameStateManager::enemiesDefeatedS,
-              &GameStateManager::successfulDodgesS, &GameStateManager::containersBrokenS,
-              &GameStateManager::spellsCastedS, &GameStateManager::itemsHarvestedS,
-              &GameStateManager::itemsCraftedS})
-            *counter = 0;
-        Preferences::SetFilePath("");
-        Application::SetPersistentDataPath("");
-        EnergyTest::TearDown();
     }
     TempFolder folder;
 };

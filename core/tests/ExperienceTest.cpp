@@ -12,14 +12,12 @@ namespace {
 class ExperienceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         player = GameObject::Create("player");
         level = player->AddComponent<Level>();
         exp = player->AddComponent<Experience>();
         exp->level = level;
         exp->onLevelUp.Add([this] { ++levelUps; });
     }
-    void TearDown() override { Runtime::Get().Reset(); }
 
     GameObject* player = nullptr;
     Level* level = nullptr;

@@ -17,14 +17,8 @@ namespace {
 class ItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/core/tests/Resources");
         inv = GameObject::Create("bag")->AddComponent<Inventory>();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Resources::SetRoot(originalRoot);
     }
 
     static ItemSlot Slot(const char* name, int amount) { return ItemSlot(Item(name), {}, amount); }
@@ -35,7 +29,6 @@ protected:
         return a;
     }
 
-    std::string originalRoot;
     Inventory* inv = nullptr;
     const Item apple{"Apple"};
 };

@@ -30,16 +30,10 @@ constexpr float kFrame = 0.02f;
 class UsableItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/core/tests/UsableResources");
         texts = std::make_unique<FloatingTextCapture>();
         MakePlayer();
         Runtime::Get().Step(kFrame);
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Resources::SetRoot(originalRoot);
     }
 
     void MakePlayer() {
@@ -73,7 +67,6 @@ protected:
         if (item.CanUse(*bag, index) == Usability::Usable) item.Use(*bag, index);
     }
 
-    std::string originalRoot;
     std::unique_ptr<FloatingTextCapture> texts;
     Player* player = nullptr;
     PlayerInventory* bag = nullptr;

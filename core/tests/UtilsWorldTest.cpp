@@ -15,16 +15,6 @@ namespace {
 
 class UtilsWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-        NavMesh::RemoveAllNavMeshData();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-    }
-
     static GameObject* Box(const char* name, Vector3 position, int layer) {
         auto* go = GameObject::Create(name);
         go->transform()->SetPosition(position);

@@ -380,6 +380,8 @@ void SceneManager::Reset() {
     State& s = state();
     s.pending.clear();
     s.build.reset();
+    s.folderSet = false;
+    s.folder.clear();
 }
 
 namespace {

@@ -94,8 +94,8 @@ public:
     /// Defaults to Application::dataPath() + "/Scenes". Rereads the build list.
     static void SetScenesFolder(std::string folder);
     static std::string scenesFolder();
-    /// Drops pending operations and the build list read so far (test fixtures, with
-    /// Runtime::Reset).
+    /// Drops pending operations, the build list read so far and a folder given to
+    /// SetScenesFolder (the runtime's reset does this).
     static void Reset();
 
 private:

@@ -55,12 +55,6 @@ protected:
 
 class CharacterKinetraxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override { Runtime::Get().Reset(); }
-
     static GameObject* Box(const Vector3& center, const Vector3& size,
                            const Quaternion& rotation = Quaternion::identity) {
         GameObject* go = GameObject::Create("Box");

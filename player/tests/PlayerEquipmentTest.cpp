@@ -68,12 +68,6 @@ public:
 class PlayerEquipmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-        AudioLog::Clear();
-        PlayerMovement::castPro = false;
-        PlayerMovement::pickingUp = false;
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/EquipResources");
         texts = std::make_unique<FloatingTextCapture>();
 
@@ -111,11 +105,6 @@ protected:
         camera = cam->AddComponent<Camera>();
         Frame();
         texts->Take();
-    }
-    void TearDown() override {
-        Input::Reset();
-        Runtime::Get().Reset();
-        Resources::SetRoot(originalRoot);
     }
 
     static void Frame() { Runtime::Get().Step(kFrame); }
@@ -161,7 +150,6 @@ protected:
     // Whether an item was used: the hand's cooldown started.
     bool Used() const { return eq->usageEndTime > 0; }
 
-    std::string originalRoot;
     std::unique_ptr<FloatingTextCapture> texts;
     std::unique_ptr<RuntimeAnimatorController> controller;
     GameObject* hudObject = nullptr;

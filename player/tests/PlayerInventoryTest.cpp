@@ -57,8 +57,6 @@ constexpr float kFrame = 0.02f;
 class PlayerInventoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clean();
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/BagResources");
         Random::InitState(3);
         texts = std::make_unique<FloatingTextCapture>();
@@ -86,15 +84,6 @@ protected:
         Frame();
         ProbePotion::calls.clear();
     }
-    void TearDown() override {
-        Clean();
-        Resources::SetRoot(originalRoot);
-    }
-    static void Clean() {
-        Runtime::Get().Reset();
-        Input::Reset();
-        PlayerLook::player = nullptr;
-    }
     static void Frame() { Runtime::Get().Step(kFrame); }
 
     static ItemSlot Slot(const std::string& name, int amount, Vector3 location = {}) {
@@ -106,7 +95,6 @@ protected:
     }
     static std::vector<ItemDrop*> Lying() { return FindObjectsOfType<ItemDrop>(); }
 
-    std::string originalRoot;
     std::unique_ptr<FloatingTextCapture> texts;
     RuntimeAnimatorController controller;
     Camera* camera = nullptr;

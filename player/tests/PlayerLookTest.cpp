@@ -32,21 +32,13 @@ constexpr float kDt = 0.02f;
 class PlayerLookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
         Preferences::DeleteAll();
-        PlayerLook::casting = false;
-        PlayerLook::particle = nullptr;
 
         GameObject* camObject = GameObject::Create("Main Camera");
         camObject->SetTag("MainCamera");
         camera = camObject->AddComponent<Camera>();
     }
-    void TearDown() override {
-        Input::Reset();
-        Preferences::DeleteAll();
-        Runtime::Get().Reset();
-    }
+    void TearDown() override { Preferences::DeleteAll(); }
 
     PlayerLook* Player() {
         GameObject* go = GameObject::Create("Player");

@@ -43,13 +43,7 @@ constexpr float kDt = 0.02f;
 class PlayerMovementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-        Input::Reset();
-        AudioLog::Clear();
         Random::InitState(7);
-        PlayerMovement::pickingUp = false;
-        PlayerMovement::castPro = false;
 
         GameObject* hudObject = GameObject::Create("HUD");
         hudObject->SetTag("HUD");
@@ -63,10 +57,6 @@ protected:
         hud->HPPanelText1 = panelText;
         panelSlider = GameObject::Create("HPSlider")->AddComponent<Slider>();
         hud->slider = panelSlider;
-    }
-    void TearDown() override {
-        Input::Reset();
-        Runtime::Get().Reset();
     }
 
     static GameObject* Box(const Vector3& center, const Vector3& size, const char* tag = nullptr,

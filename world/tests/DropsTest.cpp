@@ -43,8 +43,6 @@ constexpr float kFrame = 0.02f;
 class DropsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clean();
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/content/Resources");
         Random::InitState(7);
         texts = std::make_unique<FloatingTextCapture>();
@@ -65,21 +63,6 @@ protected:
         bag->slots.resize(3);
         Frame();
         texts->Take();
-    }
-    void TearDown() override {
-        Clean();
-        Resources::SetRoot(originalRoot);
-    }
-    static void Clean() {
-        Runtime::Get().Reset();
-        NavMesh::RemoveAllNavMeshData();
-        Input::Reset();
-        Screen::Reset();
-        WorldPointer::Reset();
-        GUIUtility::hotControl = 0;
-        PlayerMovement::pickingUp = false;
-        PlayerLook::casting = false;
-        GameStateManager::itemsHarvestedS = 0;
     }
 
     static void Frame() { Runtime::Get().Step(kFrame); }
@@ -125,7 +108,6 @@ protected:
         ClickAt({s.x, s.y});
     }
 
-    std::string originalRoot;
     std::unique_ptr<FloatingTextCapture> texts;
     Camera* camera = nullptr;
     UIHud* hud = nullptr;

@@ -48,7 +48,6 @@ protected:
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         controller.AddParameter("Speed", AnimatorControllerParameterType::Float);
         controller.AddParameter("Jump", AnimatorControllerParameterType::Trigger);
         controller.AddParameter("Dead", AnimatorControllerParameterType::Bool);
@@ -74,7 +73,6 @@ protected:
         animator = go->AddComponent<Animator>();
         animator->SetRuntimeAnimatorController(&controller);
     }
-    void TearDown() override { Runtime::Get().Reset(); }
 
     bool In(const char* state) { return animator->GetCurrentAnimatorStateInfo(0).IsName(state); }
     AnimationClip* Clip(const char* state) { return controller.FindState(0, state)->motion.get(); }

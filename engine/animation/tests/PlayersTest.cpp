@@ -25,11 +25,7 @@ protected:
     void DeclareMessages(MessageTable& t) const override { t.On("Wave", &Waver::Wave); }
 };
 
-class PlayersTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class PlayersTest : public ::testing::Test {};
 
 }  // namespace
 

@@ -16,16 +16,7 @@ using namespace engine;
 
 namespace {
 
-class AudioTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        Runtime::Get().Reset();
-        AudioLog::Clear();
-        AudioListener::Reset();
-    }
-};
+class AudioTest : public ::testing::Test {};
 
 }  // namespace
 

@@ -17,7 +17,6 @@ namespace {
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override { Preferences::SetFilePath(folder_.At("prefs.json")); }
-    void TearDown() override { Preferences::SetFilePath(""); }
     TempFolder folder_;
 };
 

@@ -53,14 +53,7 @@ ROLVEX_REFLECT(TestDrop, Behaviour, item, glow, amount);
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Resources::SetRoot(folder_.path());
-    }
-    void TearDown() override {
-        Resources::UnloadAll();
-        Runtime::Get().Reset();
-    }
+    void SetUp() override { Resources::SetRoot(folder_.path()); }
     TempFolder folder_;
 };
 

@@ -26,8 +26,6 @@ ROLVEX_REFLECT(Keeper, Behaviour, partner, note);
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        SceneManager::Reset();
         SceneManager::SetScenesFolder(folder_.path());
         Resources::SetRoot(folder_.At("Resources"));
         folder_.Write("build.json", R"({"scenes": ["Menu", "Town 1", "Levels/Crypt"]})");
@@ -40,12 +38,6 @@ protected:
         folder_.Write("Loose.json", R"({"objects": [{"name": "LooseThing"}]})");
         folder_.Write("Broken.json", R"({"objects": [{"name": "Half")");
         destroyed = 0;
-    }
-    void TearDown() override {
-        SceneManager::Reset();
-        Runtime::Get().Reset();
-        SceneManager::SetScenesFolder("");
-        Resources::SetRoot("");
     }
     static std::vector<std::string> OpenNames() {
         std::vector<std::string> out;

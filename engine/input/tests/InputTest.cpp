@@ -17,17 +17,7 @@ void Frame(float seconds = kFrame) {
     Runtime::Get().Step(seconds);
 }
 
-class InputTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-    }
-    void TearDown() override {
-        Input::Reset();
-        Runtime::Get().Reset();
-    }
-};
+class InputTest : public ::testing::Test {};
 
 // What game code sees from inside its own Update, frame by frame.
 class JumpWatcher : public Behaviour {

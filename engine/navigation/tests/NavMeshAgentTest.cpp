@@ -19,12 +19,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 class NavMeshAgentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Fixture::Clean();
         // 20 m square with a wall across the middle: x -0.5..0.5, z -4..4, 2 m high.
         data = AddBuilt({Ground(-10, -10, 10, 10), Box({0, 1, 0}, {1, 2, 8})});
         ASSERT_TRUE(data);
     }
-    void TearDown() override { Fixture::Clean(); }
 
     NavMeshAgent* Spawn(const Vector3& at) {
         GameObject* go = GameObject::Create("Agent");

@@ -28,11 +28,7 @@ bool OnMesh(const Vector3& p) {
     return NavMesh::SamplePosition(p, hit, 0.2f, NavMesh::AllAreas);
 }
 
-class NavMeshBuildTest : public ::testing::Test {
-protected:
-    void SetUp() override { Fixture::Clean(); }
-    void TearDown() override { Fixture::Clean(); }
-};
+class NavMeshBuildTest : public ::testing::Test {};
 
 TEST_F(NavMeshBuildTest, AsyncUpdateIsSeenOnlyAfterTheSwapOnTheMainThread) {
     auto data = AddBuilt({Ground(0, 0, 10, 10)});

@@ -13,9 +13,6 @@ namespace {
 
 class NavMeshTest : public ::testing::Test {
 protected:
-    void SetUp() override { Fixture::Clean(); }
-    void TearDown() override { Fixture::Clean(); }
-
     // 20 m square ground with a wall across the middle: x -0.5..0.5, z -4..4, 2 m high.
     void BuildWalledGround() {
         data = AddBuilt({Ground(-10, -10, 10, 10), Box({0, 1, 0}, {1, 2, 8})});

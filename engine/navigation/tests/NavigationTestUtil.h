@@ -37,13 +37,4 @@ inline std::shared_ptr<NavMeshData> AddBuilt(const std::vector<NavMeshBuildSourc
     return data;
 }
 
-class Fixture {
-public:
-    static void Clean() {
-        Runtime::Get().Reset();
-        NavMesh::RemoveAllNavMeshData();
-        NavMesh::pathfindingIterationsPerFrame = 100;
-    }
-};
-
 }  // namespace navtest

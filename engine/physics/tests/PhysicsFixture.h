@@ -7,17 +7,8 @@
 
 namespace engine {
 
-/// Every physics test starts and ends with an empty scene and default settings.
-class PhysicsFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
-    }
-};
+/// The physics tests' fixture; the shared test main gives each an empty scene and the
+/// default settings.
+class PhysicsFixture : public ::testing::Test {};
 
 }  // namespace engine

@@ -19,15 +19,6 @@ void ExpectNear(const Vector3& a, const Vector3& b, float tolerance) {
 
 class CameraTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Screen::Reset();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Screen::Reset();
-    }
-
     /// A camera away from the origin, turned and tilted, so that no axis lines up.
     Camera* MakeCamera(bool orthographic) {
         GameObject* go = GameObject::Create("Camera");

@@ -21,19 +21,7 @@ using namespace engine;
 
 namespace {
 
-class FrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Graphics::ClearRecord();
-        QualitySettings::Reset();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Graphics::ClearRecord();
-        QualitySettings::Reset();
-    }
-};
+class FrameTest : public ::testing::Test {};
 
 /// Draws the cube every Update, as a debug overlay does.
 class Drawer : public Behaviour {

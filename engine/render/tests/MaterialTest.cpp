@@ -11,11 +11,7 @@
 
 using namespace engine;
 
-class RendererTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class RendererTest : public ::testing::Test {};
 
 TEST_F(RendererTest, InstanceChangesLeaveTheSharedMaterialAlone) {
     Material shared("Standard");

@@ -57,11 +57,9 @@ public:
 class CoroutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
         go = GameObject::Create("host");
         r = go->AddComponent<Routines>();
     }
-    void TearDown() override { Runtime::Get().Reset(); }
     size_t Count(const std::string& s) const { return std::count(r->log.begin(), r->log.end(), s); }
 
     GameObject* go = nullptr;

@@ -20,11 +20,7 @@ public:
 };
 class Other : public Behaviour {};
 
-class GameObjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class GameObjectTest : public ::testing::Test {};
 
 TEST_F(GameObjectTest, GetComponentByConcreteBaseAndInterfaceType) {
     auto* go = GameObject::Create("a");

@@ -39,11 +39,7 @@ class Unlisted : public Behaviour {};
 
 class InstantiateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        awakes = enables = updates = 0;
-    }
-    void TearDown() override { Runtime::Get().Reset(); }
+    void SetUp() override { awakes = enables = updates = 0; }
 
     // turret root with children Barrel (with Muzzle below it) and an inactive Light.
     Turret* BuildTurret(GameObject* world) {

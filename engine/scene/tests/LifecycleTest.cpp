@@ -43,11 +43,7 @@ protected:
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        calls.clear();
-    }
-    void TearDown() override { Runtime::Get().Reset(); }
+    void SetUp() override { calls.clear(); }
 };
 
 TEST_F(LifecycleTest, AwakeAndOnEnableRunAtAddStartBeforeFirstUpdate) {

@@ -38,11 +38,7 @@ protected:
     }
 };
 
-class MessagesTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class MessagesTest : public ::testing::Test {};
 
 TEST_F(MessagesTest, SendMessageReachesEveryAnsweringComponentWithItsArgument) {
     auto* go = GameObject::Create("a");

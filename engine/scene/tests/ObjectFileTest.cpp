@@ -60,11 +60,7 @@ const char* kScene = R"([
                  "components": [{"type": "Lamp"}]}]}
 ])";
 
-class ObjectFileTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class ObjectFileTest : public ::testing::Test {};
 
 TEST_F(ObjectFileTest, ReferencesResolveForwardAndWiredCallsReachTheirTargets) {
     LogCapture log;

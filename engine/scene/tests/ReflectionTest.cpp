@@ -50,11 +50,7 @@ static const auto bigCrateType = Reflect<BigCrate>("BigCrate")
                                      .Field("extra", &BigCrate::extra)
                                      .Property("secret", &BigCrate::secret, &BigCrate::SetSecret);
 
-class ReflectionTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class ReflectionTest : public ::testing::Test {};
 
 TEST_F(ReflectionTest, RegistersNamesBasesAndFieldsInOrder) {
     const TypeInfo* big = Reflection::Find("BigCrate");

@@ -40,15 +40,7 @@ ROLVEX_REFLECT(Counter, Behaviour, count, speed, label);
 
 class ScriptRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-    }
-    void TearDown() override {
-        ScriptRunner::SetUiDriver(nullptr);
-        Input::Reset();
-        Runtime::Get().Reset();
-    }
+    void TearDown() override { ScriptRunner::SetUiDriver(nullptr); }
     // One frame as the headless runner plays it.
     void Frame(ScriptRunner& r) {
         r.BeforeFrame(kDt);

@@ -14,8 +14,6 @@ namespace {
 class TerrainColliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Physics::ResetSettings();
         data = std::make_shared<TerrainData>();
         data->SetHeightmapResolution(33);
         data->SetSize({32, 10, 32});
@@ -23,7 +21,6 @@ protected:
         go = Terrain::CreateTerrainGameObject(data);
         go->transform()->SetPosition({100, 0, -50});
     }
-    void TearDown() override { Runtime::Get().Reset(); }
 
     /// Height of the first thing straight below (x, z) of the terrain's own space, or
     /// NaN when the ray goes through.

@@ -257,11 +257,7 @@ TEST(TerrainDataTest, ResolutionsAreRoundedAndClamped) {
     }
 }
 
-class TerrainTest : public ::testing::Test {
-protected:
-    void SetUp() override { Runtime::Get().Reset(); }
-    void TearDown() override { Runtime::Get().Reset(); }
-};
+class TerrainTest : public ::testing::Test {};
 
 TEST_F(TerrainTest, SampleHeightIsRelativeToTheTerrainPosition) {
     GameObject* go = GameObject::Create("Terrain");

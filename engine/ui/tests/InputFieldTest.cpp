@@ -25,6 +25,9 @@ protected:
         field->onValueChanged.AddListener([this](const std::string& t) { changes.push_back(t); });
         field->onEndEdit.AddListener([this](const std::string& t) { ended.push_back(t); });
     }
+    // The field's listeners write into this fixture, and a focused field ends its edit
+    // when it goes: the objects go before the fixture does.
+    void TearDown() override { Runtime::Get().Reset(); }
     void Type(const std::string& text) {
         TextInput::Type(text);
         Frame();

@@ -22,22 +22,10 @@ namespace engine::test {
 class UiFixture : public ::testing::Test {
 public:
     void SetUp() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-        TextInput::Reset();
-        Screen::Reset();
-        WorldPointer::Reset();
-        GUIUtility::hotControl = 0;
-        GUIUtility::keyboardControl = 0;
         GameObject* es = GameObject::Create("EventSystem");
         eventSystem = es->AddComponent<EventSystem>();
         canvasObject = GameObject::Create("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
-    }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        Input::Reset();
-        TextInput::Reset();
     }
 
     RectTransform* canvasRect() const { return canvas->rectTransform(); }
