@@ -79,7 +79,6 @@ struct Options {
 class CreatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clean();
         Random::InitState(11);
         navtest::AddBuilt({navtest::Ground(-60, -60, 60, 60)});
         std::string error;
@@ -104,13 +103,6 @@ protected:
         quests = player->AddComponent<PlayerQuests>();
         PlayerLook::player = player;
         Frame();
-    }
-    void TearDown() override { Clean(); }
-    static void Clean() {
-        navtest::Fixture::Clean();
-        PlayerLook::player = nullptr;
-        GameStateManager::enemiesDefeatedS = 0;
-        GameStateManager::successfulDodgesS = 0;
     }
 
     static void Frame() { Runtime::Get().Step(kFrame); }
@@ -443,12 +435,7 @@ class ContentCreatureTest : public CreatureTest {
 protected:
     void SetUp() override {
         CreatureTest::SetUp();
-        originalRoot = Resources::root();
         Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/content/Resources");
-    }
-    void TearDown() override {
-        CreatureTest::TearDown();
-        Resources::SetRoot(originalRoot);
     }
     Monster* Spawn(const std::string& path, const Vector3& at) {
         auto original = Resources::Load<GameObject>(path);
@@ -457,7 +444,6 @@ protected:
         return Object::Instantiate(original.get(), at, Quaternion::identity)
             ->GetComponent<Monster>();
     }
-    std::string originalRoot;
 };
 
 TEST_F(ContentCreatureTest, TheWolfHuntsBitesOnItsHitFrameAndDropsLootWhenKilled) {
