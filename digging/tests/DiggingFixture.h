@@ -21,16 +21,18 @@ namespace digging_test {
 /// packaged data in temporary folders.
 class DiggingFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartOnTheFolders(); }
+
+    /// A fresh start of the game on the same folders: every object and setting goes,
+    /// then the folders and a master come back.
+    void Restart() {
         engine::Runtime::Get().Reset();
+        StartOnTheFolders();
+    }
+    void StartOnTheFolders() {
         engine::Application::SetPersistentDataPath(PersistentPath());
         engine::Application::SetDataPath(AppPath());
         master = engine::GameObject::Create("Burrowix Master")->AddComponent<BurrowixMaster>();
-    }
-    void TearDown() override {
-        engine::Runtime::Get().Reset();
-        engine::Application::SetPersistentDataPath("");
-        engine::Application::SetDataPath("");
     }
 
     /// A terrain of `resolution` samples per edge, `size` world units across, with

@@ -163,8 +163,7 @@ TEST_F(VoxelChunkTest, PersistThenReloadRestoresVoxelsAndBounds) {
     EXPECT_TRUE(File::Exists(folder + "/TransparencyMap.asset"));
 
     // A new start finds the chunk in the persistent folder.
-    engine::Runtime::Get().Reset();
-    master = engine::GameObject::Create("Burrowix Master")->AddComponent<BurrowixMaster>();
+    Restart();
     MakeTerrain();
     Start();
     ASSERT_TRUE(system->GetChunk({2, 0, 1}, chunk));
