@@ -58,7 +58,14 @@ function(rolvex_add_tests name dir)
   endif()
   string(REPLACE "/" "_" target "${name}_tests")
   add_executable(${target} ${test_sources})
-  rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock rolvex_test_main)
+  # The shared main resets the runtime around every test. Engine areas without the
+  # runtime in them (ROLVEX_TESTS_HAVE_RUNTIME off) have nothing to reset and keep
+  # GoogleTest's own main.
+  set(test_main GTest::gtest_main)
+  if(ROLVEX_ENGINE_COMPLETE OR ROLVEX_TESTS_HAVE_RUNTIME)
+    set(test_main rolvex_test_main)
+  endif()
+  rolvex_link(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock ${test_main})
   target_compile_definitions(${target} PRIVATE ROLVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   rolvex_warnings(${target})
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
