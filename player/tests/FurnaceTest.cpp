@@ -337,7 +337,8 @@ TEST_F(FurnaceTest, TheCycleBurnsFuelAndBakesInTime) {
          "- -"},
     };
     for (const Case& c : cases) {
-        Runtime::Get().Reset();
+        Runtime::Get().Reset();  // the whole process: the resources folder too
+        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/FurnaceResources");
         SaveGame::furnaces.clear();
         ImprovedCustomCrafting* furnace = MakeFurnace({1, 0, 0}, c.single);
         for (const auto& [i, slot] : c.put)
@@ -374,6 +375,7 @@ TEST_F(FurnaceTest, ABakeChangesNothingUnlessAllOfItFits) {
 
     // Room for 1 ingot of the 2 made: nothing is taken and nothing is made.
     Runtime::Get().Reset();
+    Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/FurnaceResources");
     SaveGame::furnaces.clear();
     furnace = MakeFurnace({1, 0, 0});
     furnace->resultSizeSlot = {8, 8};
