@@ -4,6 +4,7 @@
 
 #include "engine/scene/Instantiation.h"
 #include "engine/scene/ObjectFile.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 

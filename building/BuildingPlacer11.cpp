@@ -1,6 +1,6 @@
 #include "building/BuildingPlacer11.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 using namespace engine;

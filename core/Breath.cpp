@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

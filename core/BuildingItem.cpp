@@ -4,7 +4,7 @@
 
 #include "building/BuildingPlacer11.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerInventory.h"
 
 using namespace engine;

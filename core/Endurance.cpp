@@ -1,6 +1,6 @@
 #include "core/Endurance.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerMovement.h"
 
 using namespace engine;

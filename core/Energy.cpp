@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/Health.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include "core/EquipmentItem.h"
 #include "core/Health.h"
 #include "core/Inventory.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

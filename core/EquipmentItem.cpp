@@ -5,7 +5,7 @@
 #include "core/Extensions.h"
 #include "core/chatBox.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerEquipment.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerLook.h"

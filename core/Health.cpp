@@ -1,7 +1,7 @@
 #include "core/Health.h"
 
 #include "core/Level.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "ui/GameStateManager.h"
 #include "ui/UIHud.h"
 

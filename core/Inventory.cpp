@@ -9,6 +9,7 @@
 #include "core/ScriptableItem.h"
 #include "engine/base/Debug.h"
 
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 
 #include "core/Extensions.h"
 #include "core/ScriptableItem.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include "core/Extensions.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "world/PlayerQuests.h"
 
 using namespace engine;

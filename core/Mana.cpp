@@ -1,7 +1,7 @@
 #include "core/Mana.h"
 
 #include "core/Level.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

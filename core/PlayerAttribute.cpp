@@ -2,7 +2,7 @@
 
 #include "core/Level.h"
 #include "engine/math/Math.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

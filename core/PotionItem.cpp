@@ -9,7 +9,7 @@
 #include "core/chatBox.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerEquipment.h"
 #include "player/PlayerInventory.h"
 

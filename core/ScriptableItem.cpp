@@ -4,7 +4,7 @@
 
 #include "core/Extensions.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

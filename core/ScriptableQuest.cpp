@@ -1,7 +1,7 @@
 #include "core/ScriptableQuest.h"
 
 #include "core/Extensions.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Item.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 using namespace engine;

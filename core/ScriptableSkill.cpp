@@ -5,7 +5,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/math/FloatText.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include "core/Skills.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

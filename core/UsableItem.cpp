@@ -6,7 +6,7 @@
 #include "core/Extensions.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/math/FloatText.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/Player.h"
 #include "player/PlayerEquipment.h"
 #include "player/PlayerInventory.h"

@@ -3,7 +3,7 @@
 #include "core/Extensions.h"
 #include "engine/base/Time.h"
 #include "engine/math/FloatText.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerEquipment.h"
 
 using namespace engine;

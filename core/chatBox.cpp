@@ -3,7 +3,7 @@
 #include "engine/base/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextMesh.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 using namespace engine;

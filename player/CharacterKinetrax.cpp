@@ -11,7 +11,7 @@
 #include "engine/base/Time.h"
 #include "engine/math/Math.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace Kinetrax {
 

@@ -1,6 +1,6 @@
 #include "player/IKHandling.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include "player/Player.h"
 
 #include "engine/base/Time.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 using namespace engine;

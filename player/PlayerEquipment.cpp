@@ -21,7 +21,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "player/Player.h"
 #include "player/PlayerLook.h"

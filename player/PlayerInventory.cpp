@@ -13,6 +13,7 @@
 #include "core/Utils.h"
 #include "engine/animation/Animator.h"
 #include "engine/base/Debug.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Transform.h"
 #include "player/Player.h"

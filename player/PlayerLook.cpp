@@ -16,7 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/InputField.h"
 #include "player/IKHandling.h"

@@ -1,7 +1,7 @@
 #include "player/PlayerMountUsage.h"
 
 #include "core/Health.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include "ui/GameStateManager.h"
 
 #include "engine/data/Preferences.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 using namespace engine;

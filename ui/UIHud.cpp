@@ -2,7 +2,7 @@
 
 #include "core/Endurance.h"
 #include "core/Health.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "ui/plInventory.h"
 
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerInventory.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "core/Health.h"
 #include "engine/base/Debug.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "world/Monster.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "core/Utils.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Messages.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "world/GoldDrop.h"
 #include "world/ItemDrop.h"

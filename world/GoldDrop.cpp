@@ -4,7 +4,7 @@
 #include "core/Utils.h"
 #include "core/chatBox.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/GUI.h"
 #include "player/PlayerLook.h"

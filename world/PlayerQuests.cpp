@@ -5,7 +5,7 @@
 #include "core/Level.h"
 #include "core/Registry.h"
 #include "engine/base/Debug.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "player/PlayerInventory.h"
 
 using namespace engine;

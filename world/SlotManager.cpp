@@ -2,7 +2,7 @@
 
 #include "engine/math/Quaternion.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 using namespace engine;

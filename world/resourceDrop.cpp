@@ -2,7 +2,7 @@
 
 #include "core/Utils.h"
 #include "engine/scene/Messages.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerLook.h"

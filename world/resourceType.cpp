@@ -1,7 +1,7 @@
 #include "world/resourceType.h"
 
 #include "engine/base/Random.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 using namespace engine;

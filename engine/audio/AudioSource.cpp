@@ -11,7 +11,7 @@
 #include "engine/base/Debug.h"
 #include "engine/base/Time.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/data/DataAsset.h"
 
 #include "engine/base/Debug.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 
 namespace engine {

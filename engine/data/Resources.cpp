@@ -13,6 +13,7 @@
 #include "engine/io/JsonText.h"
 #include "engine/io/Path.h"
 #include "engine/scene/ObjectFile.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {
@@ -254,9 +255,9 @@ Object* Resources::Load(std::string_view path, const RefTarget& wanted) {
     return MakeHandle(path, wanted);
 }
 
-std::vector<Object*> Resources::LoadAllUntyped(std::string_view folder, const RefTarget& wanted,
-                                               const TypeInfo* wantedType) {
+std::vector<Object*> Resources::LoadAllUntyped(std::string_view folder, const RefTarget& wanted) {
     InstallHooks();
+    const TypeInfo* wantedType = Reflection::Find(wanted.type);
     std::vector<Object*> out;
     std::string base = root();
     if (!folder.empty()) {

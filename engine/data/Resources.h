@@ -10,7 +10,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/RefContext.h"
 
 namespace engine {
 
@@ -73,8 +73,7 @@ private:
     /// The asset as a T: itself, or for a component type the component of a template's root.
     template <class T>
     static T* AsKind(Object* asset);
-    static std::vector<Object*> LoadAllUntyped(std::string_view folder, const RefTarget& wanted,
-                                               const TypeInfo* wantedType);
+    static std::vector<Object*> LoadAllUntyped(std::string_view folder, const RefTarget& wanted);
 };
 
 // ---- templates ---------------------------------------------------------------------
@@ -98,7 +97,7 @@ template <class T>
 std::vector<Ref<T>> Resources::LoadAll(std::string_view folder) {
     static_assert(std::is_base_of_v<Object, T>, "Resources load objects");
     std::vector<Ref<T>> out;
-    for (Object* o : LoadAllUntyped(folder, RefTarget::Of<T>(), Reflection::Of<T>())) {
+    for (Object* o : LoadAllUntyped(folder, RefTarget::Of<T>())) {
         if (T* t = AsKind<T>(o)) out.emplace_back(t);
     }
     return out;

@@ -1,7 +1,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 
 #include "engine/navigation/NavMeshSystem.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

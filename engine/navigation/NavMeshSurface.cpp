@@ -5,7 +5,7 @@
 
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

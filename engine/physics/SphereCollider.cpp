@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/ColliderGeometry.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

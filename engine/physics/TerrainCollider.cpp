@@ -8,7 +8,7 @@
 #include "engine/base/Debug.h"
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

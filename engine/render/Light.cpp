@@ -1,5 +1,5 @@
 #include "engine/render/Light.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/render/MeshFilter.h"
 
 #include "engine/render/Mesh.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "engine/base/Time.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

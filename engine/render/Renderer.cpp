@@ -6,7 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
 #include "engine/render/Mesh.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

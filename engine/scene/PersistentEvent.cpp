@@ -3,6 +3,8 @@
 #include "engine/base/Debug.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {

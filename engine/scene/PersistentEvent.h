@@ -2,14 +2,13 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/Event.h"
 #include "engine/scene/Messages.h"
 #include "engine/scene/Object.h"
-#include "engine/scene/Reflection.h"
 
 namespace engine {
 
@@ -36,11 +35,6 @@ struct PersistentCall {
 };
 
 namespace persistent_event_detail {
-nlohmann::json CallsToJson(const std::vector<PersistentCall>& calls, RefContext& ctx);
-bool CallsFromJson(std::vector<PersistentCall>& calls, const nlohmann::json& j, RefContext& ctx,
-                   std::string& error);
-void RemapCalls(std::vector<PersistentCall>& calls, const RefRemap& map);
-
 template <class A>
 MessageArg ToMessageArg(const A& a) {
     using T = std::remove_cvref_t<A>;
@@ -117,23 +111,5 @@ private:
 
 /// The common no-argument event list of buttons and triggers.
 using EventList = PersistentEvent<>;
-
-template <class... Args>
-struct ValueTraits<PersistentEvent<Args...>> {
-    using V = PersistentEvent<Args...>;
-    static constexpr FieldKind kind = FieldKind::Event;
-    static std::string ShortName() { return "PersistentEvent"; }
-    static nlohmann::json ToJson(const V& v, RefContext& ctx) {
-        return persistent_event_detail::CallsToJson(v.calls, ctx);
-    }
-    static bool FromJson(V& v, const nlohmann::json& j, RefContext& ctx, std::string& error) {
-        return persistent_event_detail::CallsFromJson(v.calls, j, ctx, error);
-    }
-    static std::string ToText(const V& v) { return ToJson(v, RefContext::Default()).dump(); }
-    static bool FromText(V&, std::string_view) { return false; }
-    static void Remap(V& v, const RefRemap& map) {
-        persistent_event_detail::RemapCalls(v.calls, map);
-    }
-};
 
 }  // namespace engine

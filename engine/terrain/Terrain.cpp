@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/TerrainCollider.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

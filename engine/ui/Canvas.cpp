@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"

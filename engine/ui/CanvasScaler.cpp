@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/ui/Dropdown.h"
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/EventSystemHandlers.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/UIRaycast.h"

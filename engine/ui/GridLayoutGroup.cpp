@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/math/Math.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine {
 

@@ -4,7 +4,8 @@
 
 #include "engine/base/Debug.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 

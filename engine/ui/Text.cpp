@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIReflection.h"
 #include "engine/ui/Utf8.h"

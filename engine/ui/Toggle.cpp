@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

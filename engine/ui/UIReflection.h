@@ -5,7 +5,7 @@
 // program links.
 
 #include "engine/math/Rect.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 
 namespace engine::ui_reflection {
 

@@ -20,6 +20,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"

@@ -5,7 +5,7 @@
 #include "engine/base/LogCapture.h"
 #include "engine/data/Resources.h"
 #include "engine/data/tests/TempFolder.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {

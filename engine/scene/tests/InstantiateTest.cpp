@@ -2,7 +2,7 @@
 
 #include "engine/base/LogCapture.h"
 #include "engine/scene/Instantiation.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {

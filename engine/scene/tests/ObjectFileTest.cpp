@@ -4,7 +4,8 @@
 
 #include "engine/base/LogCapture.h"
 #include "engine/scene/PersistentEvent.h"
-#include "engine/scene/Reflection.h"
+#include "engine/scene/PersistentEventTraits.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+#include "engine/scene/Reflect.h"
 #include "engine/scene/Reflection.h"
 
 #include <gtest/gtest.h>
