@@ -9,6 +9,7 @@
 #include "building/TransformExtensions.h"
 #include "building/tests/BuildingFixture.h"
 #include "engine/base/LogCapture.h"
+#include "engine/scene/Reflection.h"
 
 using namespace engine;
 
