@@ -16,8 +16,10 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GUI.h"
+#include "player/PlayerLook.h"
 
 using namespace engine;
 
@@ -201,6 +203,12 @@ bool Utils::IsReachableVertically(const Collider* origin, const Collider* other,
         if (passes(t, g, maxDistance - sb.extents.y)) return true;
     }
     return false;
+}
+
+bool Utils::PlayerCloserThan(const Transform* at, float reach) {
+    const GameObject* player = PlayerLook::player.get();
+    return at && player &&
+           Vector3::Distance(at->position(), player->transform()->position()) < reach;
 }
 
 bool Utils::DoubleTap(float& clicked, float& clicktime, float delay, bool countTap) {

@@ -63,6 +63,17 @@ public:
     /// 1 s ago, starts over.
     static bool DoubleTap(float& clicked, float& clicktime, float delay, bool countTap);
 
+    /// A container's opening tap: the pointer is over it (`isOver`), this release
+    /// completes a double tap (`doubleTap` is asked only then), no window is under
+    /// the pointer, and the local player stands closer than `reach` metres.
+    template <class DoubleTap>
+    static bool OpensByDoubleTap(bool isOver, DoubleTap&& doubleTap, const engine::Transform* at,
+                                 float reach) {
+        return isOver && doubleTap() && !IsCursorOverUserInterface() && PlayerCloserThan(at, reach);
+    }
+    /// The local player exists and stands closer than `reach` metres to `at`.
+    static bool PlayerCloserThan(const engine::Transform* at, float reach);
+
     /// The mouse or a touch is over a UI element, or an immediate-mode control is held.
     static bool IsCursorOverUserInterface();
 

@@ -247,10 +247,8 @@ void ImprovedCustomCrafting::OnMouseExit() {
 }
 
 void ImprovedCustomCrafting::OnMouseUp() {
-    if (!isOver || !DoubleClick() || Utils::IsCursorOverUserInterface()) return;
-    GameObject* player = PlayerLook::player.get();
-    if (!player ||
-        Vector3::Distance(transform()->position(), player->transform()->position()) >= kOpenReach) {
+    if (!Utils::OpensByDoubleTap(
+            isOver, [this] { return DoubleClick(); }, transform(), kOpenReach)) {
         return;
     }
     Register(false);

@@ -65,10 +65,8 @@ void Storage::OnMouseExit() {
 }
 
 void Storage::OnMouseUp() {
-    if (!isOver || !DoubleClick() || Utils::IsCursorOverUserInterface()) return;
-    GameObject* player = PlayerLook::player.get();
-    if (!player ||
-        Vector3::Distance(transform()->position(), player->transform()->position()) >= kOpenReach) {
+    if (!Utils::OpensByDoubleTap(
+            isOver, [this] { return DoubleClick(); }, transform(), kOpenReach)) {
         return;
     }
     // A chest switched off at its start registers when first opened.
