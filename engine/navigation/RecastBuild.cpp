@@ -352,6 +352,196 @@ int CeilLog2(unsigned v) {
     return bits;
 }
 
+// Every source's triangles and modifier boxes in the data's space.
+Geometry CollectGeometry(const BuildInput& input) {
+    Geometry g;
+    g.walkableThreshold =
+        std::cos(std::clamp(input.settings.agentSlope, 0.0f, 89.0f) * Math::Deg2Rad);
+    for (const SourceSnapshot& s : input.sources) {
+        switch (s.shape) {
+            case NavMeshBuildSourceShape::Mesh:
+                AddMesh(g, s);
+                break;
+            case NavMeshBuildSourceShape::Terrain:
+                AddTerrain(g, s);
+                break;
+            case NavMeshBuildSourceShape::Box:
+                AddBox(g, s);
+                break;
+            case NavMeshBuildSourceShape::Sphere:
+                AddRound(g, s, s.size.x * 0.5f, 0.0f);
+                break;
+            case NavMeshBuildSourceShape::Capsule: {
+                float r = s.size.x * 0.5f;
+                AddRound(g, s, r, std::max(s.size.y * 0.5f - r, 0.0f));
+                break;
+            }
+            case NavMeshBuildSourceShape::ModifierBox:
+                AddModifier(g, s);
+                break;
+        }
+    }
+    return g;
+}
+
+/// The tiles a build covers, in the data's space.
+struct TileGrid {
+    Vector3 bmin, bmax;
+    float tileWorld = 0.0f;  // metres along a tile's side
+    int tw = 0, th = 0;      // tiles along x and z
+};
+
+// The volume to build: the given box, else what the geometry covers; then the
+// tiles over it.
+TileGrid LayTiles(const BuildInput& input, const Geometry& g, float cs, float ch, int tileSize) {
+    TileGrid grid;
+    Vector3& bmin = grid.bmin;
+    Vector3& bmax = grid.bmax;
+    Vector3 geoMin = Vector3::positiveInfinity, geoMax = Vector3::negativeInfinity;
+    for (size_t i = 0; i < g.vertices.size(); i += 3) {
+        Vector3 v{g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]};
+        geoMin = Vector3::Min(geoMin, v);
+        geoMax = Vector3::Max(geoMax, v);
+    }
+    const bool hasGeometry = !g.triangles.empty();
+    const bool bounded = input.bounds.size().sqrMagnitude() > 0.0f;
+    if (bounded) {
+        bmin = input.bounds.min();
+        bmax = input.bounds.max();
+        if (bmax.y - bmin.y <= 0.0f && hasGeometry) {
+            bmin.y = geoMin.y;
+            bmax.y = geoMax.y;
+        }
+    } else if (hasGeometry) {
+        bmin = geoMin;
+        bmax = geoMax;
+    } else {
+        bmin = bmax = input.bounds.center;
+    }
+    // A little headroom so flat ground is never clipped by its own box.
+    bmin.y -= ch;
+    bmax.y += ch;
+
+    grid.tileWorld = static_cast<float>(tileSize) * cs;
+    grid.tw = std::max(1, Math::CeilToInt((bmax.x - bmin.x) / grid.tileWorld));
+    grid.th = std::max(1, Math::CeilToInt((bmax.z - bmin.z) / grid.tileWorld));
+    return grid;
+}
+
+/// An empty Detour mesh with room for the grid's tiles; null when Detour refuses.
+std::shared_ptr<dtNavMesh> CreateNavMesh(const TileGrid& grid, int tileBits) {
+    dtNavMeshParams params{};
+    params.orig[0] = grid.bmin.x;
+    params.orig[1] = grid.bmin.y;
+    params.orig[2] = grid.bmin.z;
+    params.tileWidth = grid.tileWorld;
+    params.tileHeight = grid.tileWorld;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << (22 - tileBits);
+    std::shared_ptr<dtNavMesh> navMesh(dtAllocNavMesh(), [](dtNavMesh* m) { dtFreeNavMesh(m); });
+    if (!navMesh || dtStatusFailed(navMesh->init(&params))) return nullptr;
+    return navMesh;
+}
+
+/// Recast's settings for every tile, from the agent and the voxel size.
+rcConfig TileConfig(const NavMeshBuildSettings& st, float cs, float ch, int tileSize) {
+    rcConfig cfg{};
+    cfg.cs = cs;
+    cfg.ch = ch;
+    cfg.walkableSlopeAngle = std::clamp(st.agentSlope, 0.0f, 89.0f);
+    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(st.agentHeight / ch)));
+    cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(st.agentClimb / ch)));
+    cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(st.agentRadius / cs)));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = std::max(0, static_cast<int>(st.minRegionArea / (cs * cs)));
+    cfg.mergeRegionArea = 400;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    cfg.detailSampleDist = (st.buildHeightMesh ? 2.0f : 6.0f) * cs;
+    cfg.detailSampleMaxError = ch;
+    return cfg;
+}
+
+// Each triangle goes to every tile whose bordered box its outline touches.
+std::vector<std::vector<int>> BucketTriangles(const Geometry& g, const TileGrid& grid,
+                                              float border) {
+    const int tw = grid.tw;
+    const int th = grid.th;
+    const Vector3& bmin = grid.bmin;
+    const float tileWorld = grid.tileWorld;
+    std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * th);
+    for (size_t t = 0; t < g.areas.size(); ++t) {
+        float lo[2] = {Math::Infinity, Math::Infinity};
+        float hi[2] = {-Math::Infinity, -Math::Infinity};
+        for (int k = 0; k < 3; ++k) {
+            int v = g.triangles[t * 3 + k];
+            lo[0] = std::min(lo[0], g.vertices[v * 3]);
+            hi[0] = std::max(hi[0], g.vertices[v * 3]);
+            lo[1] = std::min(lo[1], g.vertices[v * 3 + 2]);
+            hi[1] = std::max(hi[1], g.vertices[v * 3 + 2]);
+        }
+        int x0 = static_cast<int>(std::floor((lo[0] - border - bmin.x) / tileWorld));
+        int x1 = static_cast<int>(std::floor((hi[0] + border - bmin.x) / tileWorld));
+        int z0 = static_cast<int>(std::floor((lo[1] - border - bmin.z) / tileWorld));
+        int z1 = static_cast<int>(std::floor((hi[1] + border - bmin.z) / tileWorld));
+        x0 = std::max(x0, 0);
+        z0 = std::max(z0, 0);
+        x1 = std::min(x1, tw - 1);
+        z1 = std::min(z1, th - 1);
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x)
+                buckets[static_cast<size_t>(z) * tw + x].push_back(static_cast<int>(t));
+        }
+    }
+    return buckets;
+}
+
+// Builds every tile that has triangles and adds it to the mesh, counting tiles and
+// polygons in `out`; false with out.error set at the first tile that fails.
+bool AddTiles(const Geometry& g, const std::vector<std::vector<int>>& buckets, const TileGrid& grid,
+              const rcConfig& cfg, const NavMeshBuildSettings& st, int maxPolys, dtNavMesh& navMesh,
+              BuildOutput& out) {
+    const Vector3& bmin = grid.bmin;
+    const Vector3& bmax = grid.bmax;
+    const float tileWorld = grid.tileWorld;
+    rcContext ctx(false);
+    for (int ty = 0; ty < grid.th; ++ty) {
+        for (int tx = 0; tx < grid.tw; ++tx) {
+            const auto& tris = buckets[static_cast<size_t>(ty) * grid.tw + tx];
+            if (tris.empty()) continue;
+            float tileMin[3] = {bmin.x + static_cast<float>(tx) * tileWorld, bmin.y,
+                                bmin.z + static_cast<float>(ty) * tileWorld};
+            float tileMax[3] = {bmin.x + static_cast<float>(tx + 1) * tileWorld, bmax.y,
+                                bmin.z + static_cast<float>(ty + 1) * tileWorld};
+            TileData tile;
+            std::string error;
+            if (!BuildTile(ctx, g, tris, cfg, st, tx, ty, tileMin, tileMax, tile, error)) {
+                out.error = error;
+                return false;
+            }
+            if (!tile.data) continue;
+            if (tile.polygons > maxPolys) {
+                dtFree(tile.data);
+                out.error = "a navigation tile has more polygons than the mesh can address";
+                return false;
+            }
+            if (dtStatusFailed(
+                    navMesh.addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+                dtFree(tile.data);
+                out.error = "could not add a navigation tile";
+                return false;
+            }
+            ++out.tileCount;
+            out.polygonCount += tile.polygons;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 BuildInput Snapshot(const NavMeshBuildSettings& settings,
@@ -414,175 +604,38 @@ BuildOutput Build(const BuildInput& input) {
     const float ch = cs * 0.5f;
     const int tileSize = std::clamp(st.EffectiveTileSize(), 16, 1024);
 
-    Geometry g;
-    g.walkableThreshold = std::cos(std::clamp(st.agentSlope, 0.0f, 89.0f) * Math::Deg2Rad);
-    for (const SourceSnapshot& s : input.sources) {
-        switch (s.shape) {
-            case NavMeshBuildSourceShape::Mesh:
-                AddMesh(g, s);
-                break;
-            case NavMeshBuildSourceShape::Terrain:
-                AddTerrain(g, s);
-                break;
-            case NavMeshBuildSourceShape::Box:
-                AddBox(g, s);
-                break;
-            case NavMeshBuildSourceShape::Sphere:
-                AddRound(g, s, s.size.x * 0.5f, 0.0f);
-                break;
-            case NavMeshBuildSourceShape::Capsule: {
-                float r = s.size.x * 0.5f;
-                AddRound(g, s, r, std::max(s.size.y * 0.5f - r, 0.0f));
-                break;
-            }
-            case NavMeshBuildSourceShape::ModifierBox:
-                AddModifier(g, s);
-                break;
-        }
-    }
+    const Geometry g = CollectGeometry(input);
     if (g.skippedTriangles > 0)
         out.warnings.push_back(fmt::format(
             "{} navigation source triangles name vertices that don't exist and were left out",
             g.skippedTriangles));
 
-    // The volume to build: the given box, else what the geometry covers.
-    Vector3 bmin, bmax;
-    Vector3 geoMin = Vector3::positiveInfinity, geoMax = Vector3::negativeInfinity;
-    for (size_t i = 0; i < g.vertices.size(); i += 3) {
-        Vector3 v{g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]};
-        geoMin = Vector3::Min(geoMin, v);
-        geoMax = Vector3::Max(geoMax, v);
-    }
-    const bool hasGeometry = !g.triangles.empty();
-    const bool bounded = input.bounds.size().sqrMagnitude() > 0.0f;
-    if (bounded) {
-        bmin = input.bounds.min();
-        bmax = input.bounds.max();
-        if (bmax.y - bmin.y <= 0.0f && hasGeometry) {
-            bmin.y = geoMin.y;
-            bmax.y = geoMax.y;
-        }
-    } else if (hasGeometry) {
-        bmin = geoMin;
-        bmax = geoMax;
-    } else {
-        bmin = bmax = input.bounds.center;
-    }
-    // A little headroom so flat ground is never clipped by its own box.
-    bmin.y -= ch;
-    bmax.y += ch;
-
-    const float tileWorld = static_cast<float>(tileSize) * cs;
-    const int tw = std::max(1, Math::CeilToInt((bmax.x - bmin.x) / tileWorld));
-    const int th = std::max(1, Math::CeilToInt((bmax.z - bmin.z) / tileWorld));
+    const TileGrid grid = LayTiles(input, g, cs, ch, tileSize);
     // Whole tiles: polygons may reach a last tile's far edge.
-    out.bounds.SetMinMax(bmin, {bmin.x + static_cast<float>(tw) * tileWorld, bmax.y,
-                                bmin.z + static_cast<float>(th) * tileWorld});
-    const int tileBits = CeilLog2(static_cast<unsigned>(tw * th));
+    out.bounds.SetMinMax(grid.bmin,
+                         {grid.bmin.x + static_cast<float>(grid.tw) * grid.tileWorld, grid.bmax.y,
+                          grid.bmin.z + static_cast<float>(grid.th) * grid.tileWorld});
+    const int tileBits = CeilLog2(static_cast<unsigned>(grid.tw * grid.th));
     if (tileBits > 14) {
         out.error = fmt::format(
             "the navigation volume needs {} x {} tiles, more than 16384; use a larger tile or "
             "voxel size",
-            tw, th);
+            grid.tw, grid.th);
         return out;
     }
-    const int polyBits = 22 - tileBits;
-
-    dtNavMeshParams params{};
-    params.orig[0] = bmin.x;
-    params.orig[1] = bmin.y;
-    params.orig[2] = bmin.z;
-    params.tileWidth = tileWorld;
-    params.tileHeight = tileWorld;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
-    std::shared_ptr<dtNavMesh> navMesh(dtAllocNavMesh(), [](dtNavMesh* m) { dtFreeNavMesh(m); });
-    if (!navMesh || dtStatusFailed(navMesh->init(&params))) {
+    std::shared_ptr<dtNavMesh> navMesh = CreateNavMesh(grid, tileBits);
+    if (!navMesh) {
         out.error = "could not set up the navigation mesh";
         return out;
     }
-    if (!hasGeometry) {
+    if (g.triangles.empty()) {
         out.navMesh = std::move(navMesh);
         return out;
     }
 
-    rcConfig cfg{};
-    cfg.cs = cs;
-    cfg.ch = ch;
-    cfg.walkableSlopeAngle = std::clamp(st.agentSlope, 0.0f, 89.0f);
-    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(st.agentHeight / ch)));
-    cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(st.agentClimb / ch)));
-    cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(st.agentRadius / cs)));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = std::max(0, static_cast<int>(st.minRegionArea / (cs * cs)));
-    cfg.mergeRegionArea = 400;
-    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.tileSize = tileSize;
-    cfg.borderSize = cfg.walkableRadius + 3;
-    cfg.width = cfg.tileSize + cfg.borderSize * 2;
-    cfg.height = cfg.tileSize + cfg.borderSize * 2;
-    cfg.detailSampleDist = (st.buildHeightMesh ? 2.0f : 6.0f) * cs;
-    cfg.detailSampleMaxError = ch;
-
-    // Each triangle goes to every tile whose bordered box its outline touches.
-    std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * th);
-    const float border = static_cast<float>(cfg.borderSize) * cs;
-    for (size_t t = 0; t < g.areas.size(); ++t) {
-        float lo[2] = {Math::Infinity, Math::Infinity};
-        float hi[2] = {-Math::Infinity, -Math::Infinity};
-        for (int k = 0; k < 3; ++k) {
-            int v = g.triangles[t * 3 + k];
-            lo[0] = std::min(lo[0], g.vertices[v * 3]);
-            hi[0] = std::max(hi[0], g.vertices[v * 3]);
-            lo[1] = std::min(lo[1], g.vertices[v * 3 + 2]);
-            hi[1] = std::max(hi[1], g.vertices[v * 3 + 2]);
-        }
-        int x0 = static_cast<int>(std::floor((lo[0] - border - bmin.x) / tileWorld));
-        int x1 = static_cast<int>(std::floor((hi[0] + border - bmin.x) / tileWorld));
-        int z0 = static_cast<int>(std::floor((lo[1] - border - bmin.z) / tileWorld));
-        int z1 = static_cast<int>(std::floor((hi[1] + border - bmin.z) / tileWorld));
-        x0 = std::max(x0, 0);
-        z0 = std::max(z0, 0);
-        x1 = std::min(x1, tw - 1);
-        z1 = std::min(z1, th - 1);
-        for (int z = z0; z <= z1; ++z) {
-            for (int x = x0; x <= x1; ++x)
-                buckets[static_cast<size_t>(z) * tw + x].push_back(static_cast<int>(t));
-        }
-    }
-
-    rcContext ctx(false);
-    for (int ty = 0; ty < th; ++ty) {
-        for (int tx = 0; tx < tw; ++tx) {
-            const auto& tris = buckets[static_cast<size_t>(ty) * tw + tx];
-            if (tris.empty()) continue;
-            float tileMin[3] = {bmin.x + static_cast<float>(tx) * tileWorld, bmin.y,
-                                bmin.z + static_cast<float>(ty) * tileWorld};
-            float tileMax[3] = {bmin.x + static_cast<float>(tx + 1) * tileWorld, bmax.y,
-                                bmin.z + static_cast<float>(ty + 1) * tileWorld};
-            TileData tile;
-            std::string error;
-            if (!BuildTile(ctx, g, tris, cfg, st, tx, ty, tileMin, tileMax, tile, error)) {
-                out.error = error;
-                return out;
-            }
-            if (!tile.data) continue;
-            if (tile.polygons > params.maxPolys) {
-                dtFree(tile.data);
-                out.error = "a navigation tile has more polygons than the mesh can address";
-                return out;
-            }
-            if (dtStatusFailed(
-                    navMesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(tile.data);
-                out.error = "could not add a navigation tile";
-                return out;
-            }
-            ++out.tileCount;
-            out.polygonCount += tile.polygons;
-        }
-    }
+    const rcConfig cfg = TileConfig(st, cs, ch, tileSize);
+    const auto buckets = BucketTriangles(g, grid, static_cast<float>(cfg.borderSize) * cs);
+    if (!AddTiles(g, buckets, grid, cfg, st, 1 << (22 - tileBits), *navMesh, out)) return out;
     out.navMesh = std::move(navMesh);
     return out;
 }
