@@ -21,8 +21,6 @@ void UIStorage::Awake() {
 }
 
 void UIStorage::Open() {
-    player_ = PlayerLook::player;
-    health_ = player_ ? player_->GetComponent<Health>() : nullptr;
     if (panel) panel->SetActive(true);
 }
 

@@ -4,7 +4,6 @@
 #include "engine/scene/Behaviour.h"
 
 class CustomCraftingStorage;
-class Health;
 class Storage;
 
 /// The container window: the chest last opened and the open furnace, closed when the
@@ -25,15 +24,11 @@ public:
     engine::Ref<CustomCraftingStorage> storage1;
     engine::Vector3 storageLoc1;
 
-    /// Remembers the local player and its health and shows the chest panel.
+    /// Shows the chest panel; the player and its health are looked up each frame.
     void Open();
     void closeFurnace();
 
 protected:
     void Awake() override;
     void Update() override;
-
-private:
-    engine::Ref<engine::GameObject> player_;
-    engine::Ref<Health> health_;
 };
