@@ -423,7 +423,8 @@ Coroutine Combat::RunStatus(Status status, Ref<Combat> fighter, int damage) {
     if (GameObject* display = (f->*s.display).get()) display->SetActive(true);
     chatBox::fm(s.text, Color::blue, f->transform());
     if (status == Status::Stun) {
-        if (auto* mountUsage = f->GetComponent<PlayerMountUsage>()) mountUsage->mount = nullptr;
+        // Thrown off: neither side of the ride holds on to the other.
+        if (auto* mountUsage = f->GetComponent<PlayerMountUsage>()) mountUsage->LeaveMount();
     }
 
     co_await WaitForSeconds(std::min(0.75f * a, kLongestStatus));
