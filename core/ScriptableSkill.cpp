@@ -1,8 +1,13 @@
 #include "core/ScriptableSkill.h"
 
 #include "core/Extensions.h"
+#include "core/Health.h"
+#include "core/Mana.h"
+#include "core/Skills.h"
 #include "core/Utils.h"
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/math/FloatText.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Reflect.h"
@@ -16,10 +21,19 @@ ROLVEX_REFLECT(ScriptableSkill, DataAsset, toolTip, image, learnDefault, showCas
                predecessorLevel, requiresWeapon, requiredLevel, requiredSkillExperience, maxLevel,
                manaCosts, castTime, cooldown, castRange, castSound);
 
-bool ScriptableSkill::CanCast(Skills* /*caster*/, int /*skillLevel*/) {
-    return true;
+bool ScriptableSkill::CanCast(Skills* caster, int skillLevel) {
+    return caster->health && caster->health->current() >= 1 && caster->mana &&
+           caster->mana->current() > manaCosts.Get(skillLevel);
 }
-void ScriptableSkill::OnCastStarted(Skills* /*caster*/) {}
+
+void ScriptableSkill::OnCastStarted(Skills* caster) {
+    if (castSound) {
+        if (auto* source = caster->GetComponent<AudioSource>())
+            source->PlayOneShot(castSound.get());
+    }
+    if (auto* animator = caster->GetComponent<Animator>()) animator->SetTrigger("Caster");
+}
+
 void ScriptableSkill::OnCastFinished(Skills* /*caster*/) {}
 
 std::string ScriptableSkill::ToolTip(int level, bool showRequirements) const {

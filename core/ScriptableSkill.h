@@ -36,10 +36,15 @@ public:
     LevelBasedFloat castRange;
     engine::Ref<engine::AudioClip> castSound;
 
+    /// The caster lives and has more mana than the cost at `skillLevel` (equal is not
+    /// enough).
     virtual bool CanCast(Skills* caster, int skillLevel);
+    /// The cast sound once, then the caster animator's "Caster" trigger.
     virtual void OnCastStarted(Skills* caster);
     virtual void OnCastFinished(Skills* caster);
-    virtual void Apply(Skills* caster, int skillLevel, const engine::Vector3& lookAt) = 0;
+    /// Acts at the end of a cast. False when the skill refused to act (missing
+    /// reagents, a stunned caster, no template): the caster then pays nothing.
+    virtual bool Apply(Skills* caster, int skillLevel, const engine::Vector3& lookAt) = 0;
     virtual std::string ToolTip(int level, bool showRequirements = false) const;
 
     /// Every skill asset by name; empty while names repeat.

@@ -13,7 +13,7 @@
 #include "core/Health.h"
 #include "core/Level.h"
 #include "core/PlayerAttribute.h"
-#include "core/Skills.h"
+#include "core/PlayerSkills.h"
 #include "core/tests/FloatingTextCapture.h"
 #include "engine/base/Random.h"
 #include "engine/data/Application.h"
@@ -334,7 +334,7 @@ TEST_F(CombatTest, BlowLessDefenceFloatsInRed) {
 TEST_F(CombatTest, WindUpDelaysTheBlowAndFlagsTheTargetForItsStepOnly) {
     Combat* attacker = Fighter("player", Kind::Player);
     Combat* target = Fighter("creature", Kind::Creature, 50);
-    auto* skills = target->gameObject()->AddComponent<Skills>();
+    auto* skills = target->gameObject()->AddComponent<PlayerSkills>();
     std::vector<bool> attackedDuringStep;
     target->onReceivedDamage.AddListener(
         [&](GameObject*, int) { attackedDuringStep.push_back(skills->attacked); });
@@ -375,7 +375,7 @@ TEST_F(CombatTest, TargetsThatTakeNoDamageStillLoseTheAttackedFlag) {
     for (Setup s : {NoHealth, NoCombat, Invincible, Dead}) {
         Combat* target = Fighter("creature", Kind::Creature, 40);
         GameObject* go = target->gameObject();
-        auto* skills = go->AddComponent<Skills>();
+        auto* skills = go->AddComponent<PlayerSkills>();
         int received = 0;
         target->onReceivedDamage.AddListener([&](GameObject*, int) { ++received; });
         if (s == NoHealth) Object::DestroyImmediate(go->GetComponent<Health>());
@@ -398,7 +398,7 @@ TEST_F(CombatTest, TargetsThatTakeNoDamageStillLoseTheAttackedFlag) {
 TEST_F(CombatTest, BlowOnVegetationLeavesTheTargetsCastAlone) {
     Combat* attacker = Fighter("player", Kind::Player);
     Combat* target = Fighter("terrain", Kind::Thing, 40);
-    auto* skills = target->gameObject()->AddComponent<Skills>();
+    auto* skills = target->gameObject()->AddComponent<PlayerSkills>();
     TakeTexts();
     // Any live handle stands for an instance here; what harvesting does with it is
     // the vegetation kit's business.
@@ -414,7 +414,7 @@ TEST_F(CombatTest, BlowOnVegetationLeavesTheTargetsCastAlone) {
 TEST_F(CombatTest, TargetDestroyedDuringTheWindUpIsSkipped) {
     Combat* attacker = Fighter("player", Kind::Player);
     Combat* target = Fighter("creature", Kind::Creature);
-    target->gameObject()->AddComponent<Skills>();
+    target->gameObject()->AddComponent<PlayerSkills>();
     TakeTexts();
     Blow(attacker, target, 10, 0.5f);
     Object::DestroyImmediate(target->gameObject());

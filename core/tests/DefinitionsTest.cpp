@@ -16,7 +16,7 @@ namespace {
 
 class PlainSkill : public ScriptableSkill {
 public:
-    void Apply(Skills*, int, const Vector3&) override {}
+    bool Apply(Skills*, int, const Vector3&) override { return true; }
 };
 
 class PlainQuest : public ScriptableQuest {
