@@ -49,6 +49,21 @@ int BurrowixSystem::ResolutionMult() const {
 int BurrowixSystem::Layer() const {
     return master->Layer();
 }
+bool BurrowixSystem::CreateLODs() const {
+    return master->CreateLODs();
+}
+int BurrowixSystem::ColliderLodIndex() const {
+    return master->ColliderLodIndex();
+}
+float BurrowixSystem::ScreenRelativeTransitionHeightLod0() const {
+    return master->ScreenRelativeTransitionHeightLod0();
+}
+float BurrowixSystem::ScreenRelativeTransitionHeightLod1() const {
+    return master->ScreenRelativeTransitionHeightLod1();
+}
+bool BurrowixSystem::EnableOcclusionCulling() const {
+    return master->EnableOcclusionCulling();
+}
 
 int BurrowixSystem::TerrainChunkWidth() const {
     return Terrain->terrainData()->heightmapResolution() * ResolutionMult() / SizeOfMesh() - 1;
@@ -182,7 +197,7 @@ void BurrowixSystem::LoadChunk(bool rebuildMeshes, bool syncVoxelsWithTerrain, C
 
 bool BurrowixSystem::GetOrCreateChunk(const Vector3i& position, Chunk*& chunk) {
     if (GetChunk(position, chunk)) return true;
-    chunk = Chunk::CreateChunk(position, *this, master->layer);
+    chunk = Chunk::CreateChunk(position, *this, Terrain.get(), Materials, master->layer);
     chunks[position] = chunk;
     ExpandBoundsByChunk(*chunk);
     return false;
@@ -207,6 +222,13 @@ std::vector<float> BurrowixSystem::GrabAlphamaps(const Vector2i& from, const Vec
             for (int k = 0; k < std::min(alphamapCount, maps.layers()); ++k)
                 out[(static_cast<size_t>(x) * height + z) * alphamapCount + k] = maps(z, x, k);
     return out;
+}
+
+void BurrowixSystem::EnsureChunkExists(const Vector3i& p) {
+    // The last column and row belong to the terrain like the others.
+    if (!IsChunkBelongingToMe(p)) return;
+    Chunk* chunk = nullptr;
+    if (!GetOrCreateChunk(p, chunk)) chunk->CreateWithoutOperation();
 }
 
 // ---- coordinates and neighbours ----

@@ -87,6 +87,13 @@ public:
     int SizeVox() const;
     int ResolutionMult() const;
     int Layer() const;
+    // Chunk object settings, forwarded from the scene's master.
+    bool CreateLODs() const;
+    /// The level whose mesh also collides; no level collides when it is outside 0..2.
+    int ColliderLodIndex() const;
+    float ScreenRelativeTransitionHeightLod0() const;
+    float ScreenRelativeTransitionHeightLod1() const;
+    bool EnableOcclusionCulling() const;
     /// The highest chunk x (and z) of this terrain.
     int TerrainChunkWidth() const;
     int TerrainChunkHeight() const { return TerrainChunkWidth(); }
@@ -111,6 +118,9 @@ public:
     /// True when the chunk already existed.
     bool GetOrCreateChunk(const Burrowix::Vector3i& position, Chunk*& chunk);
     bool GetChunk(const Burrowix::Vector3i& position, Chunk*& chunk) const;
+    /// Makes the chunk, with its collider only, when it belongs to this terrain and
+    /// does not exist yet.
+    void EnsureChunkExists(const Burrowix::Vector3i& chunkPosition);
 
     /// Weights of the alphamap window from..to (exclusive), index
     /// ((x - from.x)·height + (z - from.y))·layers + k.

@@ -5,15 +5,19 @@
 #include <fmt/format.h>
 
 #include "digging/BurrowixSystem.h"
+#include "digging/ChunkLODGroup.h"
 #include "digging/VoxelChunk.h"
 #include "engine/base/Debug.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflection.h"
+#include "engine/terrain/Terrain.h"
 
 using Burrowix::Vector3i;
 
-ROLVEX_REFLECT(Chunk, engine::Behaviour, burrowix, voxelChunk, chunkPosition, voxelPosition,
-               worldPosition, sizeInWorld, hasVisualMesh);
+ROLVEX_REFLECT(Chunk, engine::Behaviour, burrowix, chunkLodGroup, voxelChunk, chunkPosition,
+               voxelPosition, worldPosition, sizeInWorld, hasVisualMesh);
 
 BurrowixSystem* Chunk::GetBurrowix() const {
     return burrowix.get();
@@ -51,7 +55,9 @@ Vector3i Chunk::GetVoxelPosition(const BurrowixSystem& system, const Vector3i& c
     return chunkPosition * system.SizeOfMesh();
 }
 
-Chunk* Chunk::CreateChunk(const Vector3i& chunkPosition, BurrowixSystem& system, int layer) {
+Chunk* Chunk::CreateChunk(const Vector3i& chunkPosition, BurrowixSystem& system,
+                          engine::Terrain* terrain,
+                          const std::vector<engine::Ref<engine::Material>>& materials, int layer) {
     const Vector3i voxelPosition = GetVoxelPosition(system, chunkPosition);
     const engine::Vector3& scale = system.heightmapScale;
     const engine::Vector3 worldPosition{static_cast<float>(voxelPosition.x) * scale.x,
@@ -73,6 +79,8 @@ Chunk* Chunk::CreateChunk(const Vector3i& chunkPosition, BurrowixSystem& system,
     chunk->worldPosition = worldPosition;
     chunk->sizeInWorld = scale * static_cast<float>(system.SizeOfMesh());
     chunk->voxelChunk = VoxelChunk::Create(system, *chunk);
+    chunk->chunkLodGroup =
+        ChunkLODGroup::Create(chunkPosition, *chunk, system, terrain, materials, layer);
     return chunk;
 }
 
@@ -105,8 +113,95 @@ bool Chunk::LoadVoxels(bool syncVoxelsWithTerrain) {
     return created;
 }
 
+int Chunk::LODCount() const {
+    return chunkLodGroup ? chunkLodGroup->LODCount() : 0;
+}
+
+bool Chunk::IsColliderLevel(int i) const {
+    return i == burrowix->ColliderLodIndex() || LODCount() == 1;
+}
+
+void Chunk::Modify(Burrowix::BrushType brush, Burrowix::ActionType action, float intensity,
+                   const engine::Vector3& operationTerrainPosition, float radius, float coneHeight,
+                   bool upsideDown, int textureIndex, bool cutDetails, bool isTargetIntensity) {
+    LazyLoad();
+    voxelChunk->DoOperation(brush, action, intensity, operationTerrainPosition - worldPosition,
+                            radius, coneHeight, upsideDown, textureIndex, cutDetails,
+                            isTargetIntensity);
+    for (int i = 0; i < LODCount(); ++i) {
+        std::shared_ptr<engine::Mesh> mesh =
+            voxelChunk->BuildVisualMesh(ChunkLODGroup::IndexToLod(i));
+        nextVisualMeshes.push_back(mesh);
+        nextCollisionMeshes.push_back(IsColliderLevel(i) ? mesh : nullptr);
+    }
+}
+
+void Chunk::ApplyModify() {
+    const auto levels = static_cast<size_t>(LODCount());
+    if (nextVisualMeshes.size() != levels || nextCollisionMeshes.size() != levels) {
+        engine::Debug::LogError(fmt::format(
+            "Chunk {} has {} prepared meshes for {} levels of detail; nothing was swapped in",
+            gameObject()->name(), nextVisualMeshes.size(), levels));
+        nextVisualMeshes.clear();
+        nextCollisionMeshes.clear();
+        return;
+    }
+    for (size_t i = 0; i < levels; ++i) {
+        const bool shown = chunkLodGroup->PostBuild(
+            static_cast<int>(i), std::move(nextVisualMeshes[i]), std::move(nextCollisionMeshes[i]));
+        if (i == 0) hasVisualMesh = shown;
+    }
+    nextVisualMeshes.clear();
+    nextCollisionMeshes.clear();
+}
+
 void Chunk::RebuildMeshes() {
-    hasVisualMesh = false;
+    if (!voxelChunk) return;
+    for (int i = 0; i < LODCount(); ++i) {
+        std::shared_ptr<engine::Mesh> mesh =
+            voxelChunk->BuildVisualMesh(ChunkLODGroup::IndexToLod(i));
+        const bool shown = chunkLodGroup->PostBuild(i, mesh, IsColliderLevel(i) ? mesh : nullptr);
+        if (i == 0) hasVisualMesh = shown;
+    }
+}
+
+void Chunk::CreateWithoutOperation() {
+    LazyLoad();
+    for (int i = 0; i < LODCount(); ++i) {
+        std::shared_ptr<engine::Mesh> collision;
+        if (IsColliderLevel(i))
+            collision = voxelChunk->BuildVisualMesh(ChunkLODGroup::IndexToLod(i));
+        const bool shown = chunkLodGroup->PostBuild(i, nullptr, std::move(collision));
+        if (i == 0) hasVisualMesh = shown;
+    }
+}
+
+bool Chunk::NeedsNeighbour(const Vector3i& d) const {
+    if (!hasVisualMesh || !voxelChunk || voxelChunk->TriggerBounds().IsVirgin()) return false;
+    const ChunkTriggerBounds& b = voxelChunk->TriggerBounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (d[axis] < 0 && b.Min()[axis] > 4) return false;
+        if (d[axis] > 0 && b.Max()[axis] < sizeInWorld[axis] - 4) return false;
+    }
+    return true;
+}
+
+void Chunk::EnsureNeededNeighboursExist() {
+    for (const Vector3i& d : Vector3i::allDirections)
+        if (NeedsNeighbour(d)) burrowix->EnsureChunkExists(chunkPosition + d);
+}
+
+engine::NavMeshBuildSource Chunk::NavMeshBuildSource() {
+    engine::NavMeshBuildSource source;
+    source.shape = engine::NavMeshBuildSourceShape::Mesh;
+    source.area = burrowix->DefaultNavMeshArea();
+    source.transform = transform()->localToWorldMatrix();
+    if (const engine::Mesh* mesh = chunkLodGroup ? chunkLodGroup->GetMeshForNavigation() : nullptr)
+        source.sourceMesh =
+            engine::NavMeshBuildSource::MakeMesh(mesh->vertices(), mesh->triangles());
+    source.component = this;
+    source.size = burrowix->GetChunkBounds().size();
+    return source;
 }
 
 void Chunk::PrepareKernelOperation() {
