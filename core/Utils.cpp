@@ -214,7 +214,8 @@ bool Utils::PlayerCloserThan(const Transform* at, float reach) {
 bool Utils::DoubleTap(float& clicked, float& clicktime, float delay, bool countTap) {
     const float now = Time::time;
     if (countTap) clicked += 1;
-    if (clicked == 1) clicktime = now;
+    // The first tap starts the window; frames without a tap leave it where it began.
+    if (countTap && clicked == 1) clicktime = now;
     if (clicked > 1 && now - clicktime < delay) {
         clicked = 0;
         clicktime = 0;
