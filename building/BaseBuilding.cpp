@@ -6,6 +6,7 @@
 #include "building/BaseCondition.h"
 #include "building/BaseSnapPoint.h"
 #include "building/BaseSocket.h"
+#include "building/EdPhysics.h"
 #include "building/FlagsHelper.h"
 #include "building/LayersData.h"
 #include "building/Template.h"
@@ -13,6 +14,8 @@
 #include "core/Utils.h"
 #include "engine/base/Debug.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Reflection.h"
@@ -26,7 +29,7 @@ static const auto baseBuildingType =
         .Base<Behaviour>()
         .Field("buildingType", &BaseBuilding::buildingType)
         .Field("placingRestrictionType", &BaseBuilding::placingRestrictionType)
-        .Field("batchBuilding", &BaseBuilding::batchBuilding)
+        .Property("batchBuilding", &BaseBuilding::batchBuilding, &BaseBuilding::SetBatchBuilding)
         .Field("rotateWithSlope", &BaseBuilding::rotateWithSlope)
         .Field("resourcer", &BaseBuilding::resourcer)
         .Field("rotateToFit", &BaseBuilding::rotateToFit)
@@ -42,6 +45,9 @@ static const auto baseBuildingType =
         .Field("prefabID", &BaseBuilding::prefabID);
 
 namespace {
+[[maybe_unused]] const bool resetHook =
+    Runtime::AddResetHook("BaseBuilding", [] { BaseBuilding::globalCount = 0; });
+
 template <class T>
 std::vector<Ref<T>> Refs(const std::vector<T*>& found) {
     return std::vector<Ref<T>>(found.begin(), found.end());
@@ -60,6 +66,7 @@ void BaseBuilding::Awake() {
     snapPoints_ = Refs(GetComponentsInChildren<BaseSnapPoint>());
     meshRenderers = Refs(GetComponentsInChildren<MeshRenderer>());
     if (const auto* drop = GetComponent<resourceDrop>()) resourcer = drop->resourcer;
+    AssignOriginalColors();
     const auto& names = LayersData::BuildingLayers();
     if (std::find(names.begin(), names.end(), LayerMask::LayerToName(gameObject()->layer())) ==
         names.end())
@@ -110,6 +117,20 @@ bool BaseBuilding::isFreePlaceType() const {
     return FlagsHelper::IsBitSet(placingRestrictionType, PlacingRestrictionType::FreelyBased);
 }
 
+void BaseBuilding::SetBatchBuilding(bool value) {
+    if (value == batchBuilding_) return;
+    batchBuilding_ = value;
+    BaseBuildingGroup* group = buildingGroup();
+    if (!group) return;
+    group->PopulateBatchedFilters(this, value);
+    group->Batch(true, this, value);
+    EnableRenderings(!value);
+}
+
+const TypeInfo& BaseBuilding::buildingGroupType() const {
+    return *Reflection::Of<BaseBuildingGroup>();
+}
+
 void BaseBuilding::SetSockets(std::vector<Ref<BaseSocket>> value) {
     sockets_ = std::move(value);
     InitiateBuildingData();
@@ -136,6 +157,149 @@ void BaseBuilding::SetBuildingGroup(BaseBuildingGroup* value) {
     if (BaseBuildingGroup* present = buildingGroup_.get()) present->RemoveBuilding(this);
     buildingGroup_ = value;
     OnGroupChangedEvent(value);
+}
+
+// ---- placing ------------------------------------------------------------------------------
+
+bool BaseBuilding::HandlePlacing(const EdPhysicsHitsArray& hits) {
+    if (!isBeingPlaced_) return false;
+    for (const auto& h : hits.data) {
+        if (!h) continue;
+        const EdPhysicsHit& hit = *h;
+        const Transform* hitTransform = hit.transform.get();
+        BaseSocket* socket = hitTransform ? hitTransform->GetComponent<BaseSocket>() : nullptr;
+        // A preview on a socket stays with it while the ray meets something else.
+        if (!socket) socket = SnappedTo.get();
+        if (!socket) {
+            transform()->SetPosition(hit.point + placingOffset);
+            continue;
+        }
+        SetPlacedOn(socket->building.get());
+        bool placedHere = false;
+        if (isSocketPlaceType() && socket->IsFit(*this, PlacingRestrictionType::SocketBased)) {
+            HandleSnapPlace(hit, socket);
+            placedHere = true;
+        } else if (isFreePlaceType()) {
+            currentSnapPoint = nullptr;
+            SnappedTo = nullptr;
+            if (socket->IsFit(*this, PlacingRestrictionType::FreelyBased)) {
+                HandleFreePlace(hit, socket);
+                placedHere = true;
+            }
+        }
+        if (!placedHere) {
+            // A hover target of another kind draws the preview along.
+            if (socket->isHoverTarget && !FlagsHelper::IsBitSet(socket->receiveType, buildingType))
+                transform()->SetPosition(hit.point + placingOffset);
+            continue;
+        }
+        if (CheckConditions()) return true;
+    }
+    return false;
+}
+
+bool BaseBuilding::HandlePlacing(std::span<const RaycastHit> hits) {
+    EdPhysicsHitsArray wrapped;
+    for (const RaycastHit& h : hits)
+        wrapped.AddToList(EdPhysicsHit::Convert(h));
+    return HandlePlacing(wrapped);
+}
+
+void BaseBuilding::HandleSnapPlace(const EdPhysicsHit& hit, BaseSocket* socket) {
+    if (!socket) return;
+    const BaseBuilding* owner = socket->building.get();
+    const std::span<const Ref<BaseSnapPoint>> points =
+        owner ? std::span<const Ref<BaseSnapPoint>>(owner->snapPoints())
+              : std::span<const Ref<BaseSnapPoint>>();
+    BaseSnapPoint* point = BaseSnapPoint::ReturnClosest(points, hit.point, buildingType);
+    transform()->SetPosition(socket->transform()->position() + placingOffset);
+    if (point) {
+        currentSnapPoint = point;
+        point->Snap(transform());
+    }
+    if (socket == SnappedTo.get()) return;
+    currentSnapPoint = nullptr;
+    SnappedTo = socket;
+    const Transform* target = hit.transform ? hit.transform.get() : socket->transform();
+    transform()->SetRotation(target->rotation());
+    transform()->SetEulerAngles(transform()->eulerAngles() + rotationOffset);
+    if (!rotateToFit) return;
+    Vector3 axis = Vector3::right;
+    if (rotateAxis == Axis::Y) axis = Vector3::up;
+    if (rotateAxis == Axis::Z) axis = Vector3::forward;
+    for (int step = 1; step <= rotationSteps && !CheckConditions(); ++step)
+        transform()->Rotate(axis, rotateThreshold, Space::Self);
+}
+
+void BaseBuilding::HandleFreePlace(const EdPhysicsHit& hit, BaseSocket* socket) {
+    transform()->SetPosition(hit.point + placingOffset);
+    if (!rotateWithSlope) return;
+    if (hit.normal != EdPhysicsHit::kNoNormal) {
+        transform()->SetUp(hit.normal);
+        transform()->SetEulerAngles(transform()->eulerAngles() + rotationOffset);
+    } else if (socket) {
+        transform()->SetEulerAngles(socket->transform()->eulerAngles() + rotationOffset);
+    }
+}
+
+void BaseBuilding::PlaceBuilding() {
+    SetIsBeingPlaced(false);
+    ResetMaterialColors();
+    if (SnappedTo) OnSnappedToSocketEvent(SnappedTo.get());
+    BaseBuilding* support = placedOn();
+    if (support && support->hasGroup() && !hasGroup()) {
+        support->buildingGroup()->AddBuilding(this);
+    } else if (!hasGroup()) {
+        BaseBuildingGroup* group =
+            BaseBuildingGroup::CreateGroup(transform()->position(), buildingGroupType());
+        SetBuildingGroup(group);
+        if (group) group->AddBuilding(this);
+    } else {
+        BaseBuildingGroup* group = buildingGroup();
+        const auto& members = group->buildings();
+        if (std::find(members.begin(), members.end(), this) == members.end())
+            group->AddBuilding(this);
+    }
+    OnPlacedEvent();
+}
+
+// ---- tints ----------------------------------------------------------------------------------
+
+void BaseBuilding::AssignOriginalColors() {
+    for (const auto& r : meshRenderers) {
+        if (!r) continue;
+        for (const auto& m : r->sharedMaterials())
+            originalMats.push_back({m, m ? m->color() : Color::white});
+    }
+}
+
+void BaseBuilding::ResetMaterialColors() {
+    size_t k = 0;
+    for (const auto& r : meshRenderers) {
+        if (!r) continue;
+        std::vector<Ref<Material>> mats = r->materials();
+        for (auto& m : mats) {
+            // Renderers given more materials since the colours were recorded keep theirs.
+            if (k < originalMats.size() && m) m->SetColor(originalMats[k].color);
+            ++k;
+        }
+        r->SetMaterials(mats);
+    }
+}
+
+void BaseBuilding::HandleMaterial(const BuildingMaterialData& mat) {
+    latestMaterialData = mat;
+    for (const auto& r : meshRenderers) {
+        if (!r) continue;
+        std::vector<Ref<Material>> mats = r->materials();
+        if (mat.material) {
+            for (auto& m : mats) {
+                if (m) m->SetColor(mat.color);
+            }
+        }
+        r->SetMaterials(mats);
+    }
+    OnMaterialColorChangedEvent(mat);
 }
 
 // ---- state switching -----------------------------------------------------------------

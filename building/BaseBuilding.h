@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "building/BuildingTypes.h"
+#include "building/IBuilding.h"
 #include "building/IEdPhysicsIgnored.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Event.h"
@@ -13,23 +15,23 @@ namespace engine {
 class Collider;
 class MeshRenderer;
 class TypeInfo;
+struct RaycastHit;
 }  // namespace engine
 
 class BaseBuildingGroup;
 class BaseCondition;
 class BaseSnapPoint;
 class BaseSocket;
+class EdPhysicsHit;
+class EdPhysicsHitsArray;
 class Template;
 
 /// One building part: a foundation, pillar, wall, ceiling, stairs, prop, door, roof.
 /// A preview (following the build tool, its own colliders and sockets off) until
 /// placed; then a member of a building group with its sockets on.
-///
-/// This holds the part's data, its states and the operations its sockets, snap
-/// points and conditions rely on (state switching, socket look-up, detach and
-/// destroy, the item drop, authoring). The per-frame placement decision, placing,
-/// tints and health come with the placement work.
-class BaseBuilding : public engine::Behaviour, public IEdPhysicsIgnored {
+/// When its health reaches 0 it detaches (bringing down what stands on it through
+/// their ground conditions), leaves its item near by and is removed.
+class BaseBuilding : public engine::Behaviour, public IEdPhysicsIgnored, public IBuilding {
 public:
     static constexpr const char* SocketParentName = "Sockets";
     static constexpr const char* ConditionsParentName = "Conditions";
@@ -37,8 +39,6 @@ public:
 
     BuildingType buildingType = BuildingType::None;
     PlacingRestrictionType placingRestrictionType = PlacingRestrictionType::None;
-    /// The part's meshes join its group's combined mesh.
-    bool batchBuilding = false;
     /// Free placement turns the part to the surface normal.
     bool rotateWithSlope = false;
     /// The item drop of the part's resourceDrop: what a destroyed part leaves.
@@ -108,6 +108,13 @@ public:
     virtual void SetHealth(int value);
     bool isSocketPlaceType() const;
     bool isFreePlaceType() const;
+    /// The part's meshes join its group's combined mesh.
+    bool batchBuilding() const { return batchBuilding_; }
+    /// A change in a group rebatches the group with or without the part's meshes and
+    /// switches its own renderers the other way.
+    void SetBatchBuilding(bool value);
+    /// The kind of group a part placed on nothing starts.
+    virtual const engine::TypeInfo& buildingGroupType() const;
 
     const std::vector<engine::Ref<BaseSocket>>& sockets() const { return sockets_; }
     void SetSockets(std::vector<engine::Ref<BaseSocket>> value);
@@ -124,6 +131,31 @@ public:
     /// A change leaves the present group first, then fires OnGroupChangedEvent.
     void SetBuildingGroup(BaseBuildingGroup* value);
     bool hasGroup() const { return buildingGroup() != nullptr; }
+
+    // ---- placing ----
+    /// One frame's placement decision over hits sorted nearest first: snaps to a
+    /// fitting socket or sits freely, and answers whether the conditions hold there.
+    /// A placed part answers false and stays put.
+    virtual bool HandlePlacing(const EdPhysicsHitsArray& hits);
+    /// The same over engine ray hits, in their order.
+    virtual bool HandlePlacing(std::span<const engine::RaycastHit> hits);
+    /// Onto the socket (and its part's nearest snap point); a new socket turns the
+    /// part to the socket's rotation.
+    virtual void HandleSnapPlace(const EdPhysicsHit& hit, BaseSocket* socket);
+    /// At the hit point, turned to the slope when asked.
+    virtual void HandleFreePlace(const EdPhysicsHit& hit, BaseSocket* socket);
+    /// Leaves the preview state, takes its own colours back, occupies its socket and
+    /// joins a group (its support's, else a new one at its position).
+    virtual void PlaceBuilding();
+
+    // ---- tints ----
+    /// Records each renderer's shared materials with their colours.
+    virtual void AssignOriginalColors();
+    /// Gives the materials their recorded colours back, in the same order.
+    virtual void ResetMaterialColors();
+    /// Tints every material with `mat.color` when `mat.material` is set; always fires
+    /// OnMaterialColorChangedEvent.
+    virtual void HandleMaterial(const BuildingMaterialData& mat);
 
     // ---- state switching ----
     /// Sockets and colliders on exactly when placed; snap points and place-only
@@ -147,7 +179,7 @@ public:
     /// standing on it react.
     virtual void DeAttachBuilding();
     /// Detaches, fires OnDestroyEvent, leaves its item and destroys the part's object.
-    virtual void DestroyBuilding();
+    void DestroyBuilding() override;
     /// The drop at a reachable point within 1.2 units (or at the part).
     void DropItemAtRandomPosition(engine::GameObject* dropPrefab);
     void OnDeath2();
@@ -201,6 +233,7 @@ protected:
 
 private:
     bool isBeingPlaced_ = true;
+    bool batchBuilding_ = false;
     int uid_ = -1;
     int maxHealth_ = 100;
     int health_ = 100;
