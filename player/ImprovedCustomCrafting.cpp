@@ -304,7 +304,8 @@ void ImprovedCustomCrafting::FinishBake(double /*now*/) {
             if (Counts(entry)) needed[entry.item->name()] += entry.amount;
         }
         bool complete = CanAdd(product, n, resultSizeSlot);
-        for (const auto& [name, amount] : needed) {
+        for (const auto& [ingredient, amount] : needed) {
+            const std::string& name = ingredient;
             int held = 0;
             ForRange(slots, ingredientSizeSlot, [&](const ItemSlot& slot, int) {
                 if (!slot.empty() && slot.item.name == name) held += slot.amount;
