@@ -17,7 +17,7 @@
 class BurrowixSystem;
 class Chunk;
 namespace engine {
-class Bounds;
+struct Bounds;
 class Mesh;
 class TerrainData;
 }  // namespace engine
