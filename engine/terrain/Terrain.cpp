@@ -163,8 +163,8 @@ float Terrain::SampleHeight(const Vector3& worldPosition) const {
     const int last = d.heightmapResolution() - 1;
     Vector3 local = worldPosition - GetPosition();
     Vector3 scale = d.heightmapScale();
-    float fx = std::clamp(local.x / scale.x, 0.0f, static_cast<float>(last));
-    float fz = std::clamp(local.z / scale.z, 0.0f, static_cast<float>(last));
+    float fx = TerrainData::ClampToGrid(local.x / scale.x, last);
+    float fz = TerrainData::ClampToGrid(local.z / scale.z, last);
     int x = std::min(static_cast<int>(fx), last - 1);
     int z = std::min(static_cast<int>(fz), last - 1);
     float tx = fx - static_cast<float>(x), tz = fz - static_cast<float>(z);

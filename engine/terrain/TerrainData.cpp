@@ -167,8 +167,8 @@ float TerrainData::GetHeight(int x, int y) const {
 
 TerrainData::CellPoint TerrainData::CellAt(float u, float v) const {
     const float steps = static_cast<float>(resolution_ - 1);
-    const float fx = Math::Clamp01(u) * steps;
-    const float fz = Math::Clamp01(v) * steps;
+    const float fx = ClampToGrid(u * steps, resolution_ - 1);
+    const float fz = ClampToGrid(v * steps, resolution_ - 1);
     const int x0 = std::min(static_cast<int>(fx), resolution_ - 2);
     const int z0 = std::min(static_cast<int>(fz), resolution_ - 2);
     return {x0, z0, fx - static_cast<float>(x0), fz - static_cast<float>(z0)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,6 +115,11 @@ public:
     void SetSize(const Vector3& size);
     /// World units per heightmap step in x and z; y is size().y.
     Vector3 heightmapScale() const;
+    /// A place along the height grid, in samples, clamped to 0..last; NaN (a position
+    /// from broken data) counts as 0, so it never becomes an index out of the grid.
+    static float ClampToGrid(float samples, int last) {
+        return samples > 0.0f ? std::min(samples, static_cast<float>(last)) : 0.0f;
+    }
     /// The box of the terrain in its own space (origin at the first sample, y from the
     /// lowest to the highest height).
     Bounds bounds() const;

@@ -152,6 +152,9 @@ TEST(TerrainDataTest, InterpolatedHeightAndNormalOnASlope) {
     data->SetHeights(0, 0, heights);
     EXPECT_NEAR(data->GetInterpolatedHeight(0.5f, 0.25f), 16.0f, 1e-4f);
     EXPECT_NEAR(data->GetInterpolatedHeight(10.5f / 32.0f, 0.9f), 10.5f, 1e-4f);
+    // A place from broken data reads the near edge, never outside the grid.
+    EXPECT_NEAR(data->GetInterpolatedHeight(std::nanf(""), 0.5f), 0.0f, 1e-4f);
+    EXPECT_NEAR(data->GetInterpolatedHeight(INFINITY, std::nanf("")), 32.0f, 1e-4f);
     Vector3 n = data->GetInterpolatedNormal(0.5f, 0.5f);
     EXPECT_NEAR(n.x, -std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(n.y, std::sqrt(0.5f), 1e-4f);
@@ -273,6 +276,7 @@ TEST_F(TerrainTest, SampleHeightIsRelativeToTheTerrainPosition) {
     t->SetTerrainData(data);
     EXPECT_NEAR(t->SampleHeight({110, 0, -50 + 8}), 2.5f, 1e-4f);
     EXPECT_NEAR(t->SampleHeight({110, 0, -50 + 40}), 10.0f, 1e-4f);  // off the far edge
+    EXPECT_NEAR(t->SampleHeight({110, 0, std::nanf("")}), 0.0f, 1e-4f);
     EXPECT_EQ(t->GetPosition(), Vector3(100, 5, -50));
 }
 
