@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -96,10 +97,13 @@ void VoxelChunk::Load() {
     if (bytes && !ReadVoxelFile(sizeVox, *bytes, voxelArray)) {
         // A damaged file counts as missing: the chunk comes back from the terrain and
         // the next persist replaces the file.
-        Debug::LogError(fmt::format(
-            "Voxel file '{}' has {} bytes instead of {}; the chunk is generated from the terrain",
-            voxelPath, bytes->size(),
-            sizeof(Voxel) * static_cast<size_t>(sizeVox) * sizeVox * sizeVox));
+        const size_t expected = sizeof(Voxel) * static_cast<size_t>(sizeVox) * sizeVox * sizeVox;
+        const std::string fault =
+            bytes->size() != expected
+                ? fmt::format("has {} bytes instead of {}", bytes->size(), expected)
+                : std::string("holds values that are not finite numbers");
+        Debug::LogError(fmt::format("Voxel file '{}' {}; the chunk is generated from the terrain",
+                                    voxelPath, fault));
         bytes.reset();
     }
     if (bytes) {
@@ -196,6 +200,13 @@ bool VoxelChunk::ReadVoxelFile(int sizeVox, std::span<const uint8_t> bytes,
                                std::vector<Voxel>& voxels) {
     const size_t count = static_cast<size_t>(sizeVox) * sizeVox * sizeVox;
     if (bytes.size() != count * sizeof(Voxel)) return false;
+    // The game writes only finite values; anything else is a damaged file.
+    for (size_t i = 0; i < count; ++i) {
+        float value;
+        std::memcpy(&value, bytes.data() + i * sizeof(Voxel) + offsetof(Voxel, Value),
+                    sizeof value);
+        if (!std::isfinite(value)) return false;
+    }
     if (voxels.size() != count) voxels.assign(count, Voxel{});
     std::memcpy(voxels.data(), bytes.data(), bytes.size());
     return true;

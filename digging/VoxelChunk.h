@@ -74,7 +74,7 @@ public:
     void RefreshVoxels();
     void FeedAlphamaps();
     /// Decodes a voxel file into `voxels`. False, with `voxels` untouched, when the
-    /// byte count is not 8·sizeVox³.
+    /// byte count is not 8·sizeVox³ or a value is not finite.
     static bool ReadVoxelFile(int sizeVox, std::span<const uint8_t> bytes,
                               std::vector<Burrowix::Voxel>& voxels);
     /// The bytes of a voxel file for these voxels.

@@ -13,12 +13,13 @@ declare -A seeds=(
   [asset]="content/Resources"
   [preferences]="fuzz/seeds/preferences"
   [script]="app/tests"
+  [voxels]="fuzz/seeds/voxels"
 )
 # The readers write scratch files, atomically and so flushed to disk each time: on a
 # memory file system that costs nothing.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script)
+[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script voxels)
 
 for name in "${names[@]}"; do
   program="build/fuzz/fuzz/${name}_fuzz"

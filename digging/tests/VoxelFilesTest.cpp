@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,14 @@ TEST(VoxelFileFormatTest, VoxelFileIsTheRawArray) {
         std::vector<Voxel> untouched;
         EXPECT_FALSE(VoxelChunk::ReadVoxelFile(2, bytes, untouched)) << length;
         EXPECT_TRUE(untouched.empty()) << length;
+    }
+    // So is a value the game never writes.
+    for (float value : {std::nanf(""), INFINITY, -INFINITY}) {
+        Bytes bytes = SmallVoxelFile();
+        std::memcpy(bytes.data() + 3 * sizeof(Voxel), &value, sizeof value);
+        std::vector<Voxel> untouched;
+        EXPECT_FALSE(VoxelChunk::ReadVoxelFile(2, bytes, untouched)) << value;
+        EXPECT_TRUE(untouched.empty()) << value;
     }
 }
 
@@ -206,24 +215,36 @@ TEST_F(VoxelChunkTest, PersistentFilesShadowPackagedOnes) {
     EXPECT_TRUE(system->chunksToPersist.empty());
 }
 
-TEST_F(VoxelChunkTest, AVoxelFileOfTheWrongLengthIsRegeneratedAndReplaced) {
-    MakeTerrain();
-    const std::string path = FileOf(PersistentFolder(), {0, 0, 0}, "vox3");
+TEST_F(VoxelChunkTest, ADamagedVoxelFileIsRegeneratedAndReplaced) {
     Bytes truncated = UniformVoxelFile(5);
     truncated.resize(truncated.size() - 8);
-    ASSERT_TRUE(File::WriteAllBytes(path, truncated));
+    Bytes notFinite = UniformVoxelFile(5);
+    const float nan = std::nanf("");
+    std::memcpy(notFinite.data() + 77 * sizeof(Voxel), &nan, sizeof nan);
+    const struct {
+        Bytes file;
+        const char* message;
+    } cases[] = {{truncated, "has 314424 bytes instead of 314432"},
+                 {notFinite, "holds values that are not finite numbers"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Restart();
+        MakeTerrain();
+        const std::string path = FileOf(PersistentFolder(), {0, 0, 0}, "vox3");
+        ASSERT_TRUE(File::WriteAllBytes(path, c.file));
 
-    engine::LogCapture log;
-    Start();
-    EXPECT_TRUE(log.Contains("has 314424 bytes instead of 314432"));
-    Chunk* chunk = nullptr;
-    ASSERT_TRUE(system->GetChunk({0, 0, 0}, chunk));
-    const VoxelChunk* store = chunk->GetVoxelChunk();
-    EXPECT_FLOAT_EQ(store->voxelArray[0].Value, -HeightAt(0, 0));  // from the terrain
-    EXPECT_TRUE(Persisted(store));
+        engine::LogCapture log;
+        Start();
+        EXPECT_TRUE(log.Contains(c.message));
+        Chunk* chunk = nullptr;
+        ASSERT_TRUE(system->GetChunk({0, 0, 0}, chunk));
+        const VoxelChunk* store = chunk->GetVoxelChunk();
+        EXPECT_FLOAT_EQ(store->voxelArray[0].Value, -HeightAt(0, 0));  // from the terrain
+        EXPECT_TRUE(Persisted(store));
 
-    ASSERT_TRUE(system->PersistAtRuntime());
-    EXPECT_EQ(*File::ReadAllBytes(path), VoxelChunk::EncodeVoxelFile(store->voxelArray));
+        ASSERT_TRUE(system->PersistAtRuntime());
+        EXPECT_EQ(*File::ReadAllBytes(path), VoxelChunk::EncodeVoxelFile(store->voxelArray));
+    }
 }
 
 TEST_F(VoxelChunkTest, PersistWithoutVoxelsWritesNothing) {
