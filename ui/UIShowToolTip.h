@@ -17,4 +17,10 @@ public:
     bool visible = false;
 
     bool IsVisible() const { return visible && enabled(); }
+
+    /// A bag slot's tooltip opened while a rune spell waits for its target: marks
+    /// the rune in the slot with the player's position, or opens a pair of gates to
+    /// its mark with the player's own OpenGate. Either way the spell ends and the
+    /// tooltip closes.
+    void gateInteraction();
 };
