@@ -1,12 +1,16 @@
 // Marching-cubes meshing of one 34³ chunk: flat ground, hills, caves, noise, empty
-// and full volumes meshed on one thread, and whole chunks per second when 1, 4 or
-// every core mesh chunks side by side (each thread with its own output).
+// and full volumes meshed on one thread; beside VTK's Flying Edges on the same cells
+// of the same volumes when VTK is installed, as a ratio of the two times; and whole
+// chunks per second when 1, 4 or every core mesh chunks side by side (each thread with
+// its own output).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +18,10 @@
 #include "digging/NativeCollectionsPool.h"
 #include "digging/NativeCounter.h"
 #include "digging/Voxel.h"
+
+#if ROLVEX_FLYING_EDGES_REFERENCE
+#include "bench/reference/FlyingEdgesReference.h"
+#endif
 
 namespace {
 
@@ -25,15 +33,44 @@ using engine::NativeArray;
 
 constexpr int kSize = 34;
 constexpr int kCount = kSize * kSize * kSize;
+/// The mesher makes cells from voxel 0 to 31 on each axis (a chunk's 32 cells), so
+/// their corners are voxels 0 to 32.
+constexpr int kCorners = kSize - 1;
 
 enum Volume { Flat, Hills, Caves, Noise, Empty, Full };
 const char* const kNames[] = {"flat", "hills", "caves", "noise", "empty", "full"};
+
+/// Random values on a lattice of 4 voxels, blended in between: rough ground whose
+/// mesh still fits a chunk's output.
+float LatticeNoise(const std::vector<float>& lattice, int points, float x, float y, float z) {
+    constexpr float kStep = 4.0f;
+    const float p[3] = {x / kStep, y / kStep, z / kStep};
+    int i[3];
+    float f[3];
+    for (int a = 0; a < 3; ++a) {
+        i[a] = std::min(static_cast<int>(p[a]), points - 2);
+        f[a] = p[a] - static_cast<float>(i[a]);
+    }
+    auto at = [&](int dx, int dy, int dz) {
+        return lattice[((i[0] + dx) * points + i[1] + dy) * points + i[2] + dz];
+    };
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float x00 = lerp(at(0, 0, 0), at(1, 0, 0), f[0]);
+    const float x10 = lerp(at(0, 1, 0), at(1, 1, 0), f[0]);
+    const float x01 = lerp(at(0, 0, 1), at(1, 0, 1), f[0]);
+    const float x11 = lerp(at(0, 1, 1), at(1, 1, 1), f[0]);
+    return lerp(lerp(x00, x10, f[1]), lerp(x01, x11, f[1]), f[2]);
+}
 
 /// Every voxel altered (so none is skipped as left to the terrain).
 std::vector<Voxel> MakeVolume(Volume kind) {
     std::vector<Voxel> v(kCount);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    constexpr int kLattice = kSize / 4 + 2;
+    std::vector<float> lattice(kLattice * kLattice * kLattice);
+    for (float& value : lattice)
+        value = unit(random);
     for (int x = 0; x < kSize; ++x)
         for (int y = 0; y < kSize; ++y)
             for (int z = 0; z < kSize; ++z) {
@@ -52,7 +89,7 @@ std::vector<Voxel> MakeVolume(Volume kind) {
                                 std::sin(fz * 0.3f + fy * 0.2f) - 0.2f;
                         break;
                     case Noise:
-                        value = unit(random);
+                        value = LatticeNoise(lattice, kLattice, fx, fy, fz);
                         break;
                     case Empty:
                         value = 1;
@@ -66,8 +103,21 @@ std::vector<Voxel> MakeVolume(Volume kind) {
     return v;
 }
 
-/// Meshes the volume on the calling thread into `out`; returns the vertex count.
-int MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::Out& out) {
+struct Counts {
+    int vertices = 0;
+    int triangles = 0;
+};
+
+/// The tables made before anything is timed.
+void MakeTables() {
+    auto& pool = Burrowix::NativeCollectionsPool::Instance();
+    pool.GetMCEdgeTable();
+    pool.GetMCTriTable();
+    pool.GetMCCorners();
+}
+
+/// Meshes the volume on the calling thread into `out`, as a chunk's visual mesh.
+Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::Out& out) {
     auto& pool = Burrowix::NativeCollectionsPool::Instance();
     NativeCounter vertices(Allocator::TempJob, 1), triangles(Allocator::TempJob, 3);
     MarchingCubesJob job(pool.GetMCEdgeTable(), pool.GetMCTriTable(), pool.GetMCCorners(),
@@ -78,61 +128,132 @@ int MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::O
     job.SizeVox2 = kSize * kSize;
     for (int i = 0; i < kCount; ++i)
         job.Execute(i);
-    const int count = vertices.Count();
+    Counts counts{vertices.Count(), triangles.Count() / 3};
     vertices.Dispose();
     triangles.Dispose();
-    return count;
+    return counts;
+}
+
+void ReportCounts(benchmark::State& state, const Counts& counts) {
+    state.counters["vertices"] = counts.vertices;
+    state.counters["triangles"] = counts.triangles;
+    // The output holds this many; past it a mesh is cut short.
+    if (counts.vertices > MarchingCubesJob::OutputCapacity ||
+        counts.triangles * 3 > MarchingCubesJob::OutputCapacity)
+        state.SkipWithError("the volume's mesh does not fit a chunk's output");
 }
 
 void BM_MeshOneChunk(benchmark::State& state) {
     const auto kind = static_cast<Volume>(state.range(0));
     const std::vector<Voxel> volume = MakeVolume(kind);
     NativeArray<Voxel> voxels(std::span<const Voxel>(volume), Allocator::Persistent);
-    auto& pool = Burrowix::NativeCollectionsPool::Instance();
-    // Tables made before timing.
-    pool.GetMCEdgeTable();
-    pool.GetMCTriTable();
-    pool.GetMCCorners();
-    const MarchingCubesJob::Out& out = pool.GetMCOut();
-    int vertices = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vertices = MeshOnThisThread(voxels, out));
+    MakeTables();
+    const MarchingCubesJob::Out& out = Burrowix::NativeCollectionsPool::Instance().GetMCOut();
+    Counts counts;
+    for (auto _ : state) {
+        counts = MeshOnThisThread(voxels, out);
+        benchmark::DoNotOptimize(counts);
+    }
     state.SetLabel(kNames[kind]);
-    state.counters["vertices"] = vertices;
+    ReportCounts(state, counts);
     voxels.Dispose();
 }
 BENCHMARK(BM_MeshOneChunk)->DenseRange(Flat, Full)->Unit(benchmark::kMicrosecond);
 
-void BM_ChunksPerSecond(benchmark::State& state) {
-    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0))
-                                           : static_cast<int>(std::thread::hardware_concurrency());
-    const std::vector<Voxel> volume = MakeVolume(Hills);
+#if ROLVEX_FLYING_EDGES_REFERENCE
+/// The values of the corners of the cells our mesher makes, in the same order.
+std::vector<float> CornerValues(const std::vector<Voxel>& volume) {
+    std::vector<float> values;
+    values.reserve(static_cast<size_t>(kCorners) * kCorners * kCorners);
+    for (int x = 0; x < kCorners; ++x)
+        for (int y = 0; y < kCorners; ++y)
+            for (int z = 0; z < kCorners; ++z)
+                values.push_back(volume[(x * kSize + y) * kSize + z].Value);
+    return values;
+}
+
+using Clock = std::chrono::steady_clock;
+
+/// Our mesher and the reference take turns on the same cells of one volume, one
+/// thread each; `ratio` is our time over the reference's (below 1: we are faster).
+/// Taking turns keeps the load of a shared machine from favouring either side.
+void BM_RatioToFlyingEdges(benchmark::State& state) {
+    const auto kind = static_cast<Volume>(state.range(0));
+    const std::vector<Voxel> volume = MakeVolume(kind);
     NativeArray<Voxel> voxels(std::span<const Voxel>(volume), Allocator::Persistent);
-    auto& pool = Burrowix::NativeCollectionsPool::Instance();
-    pool.GetMCEdgeTable();
-    pool.GetMCTriTable();
-    pool.GetMCCorners();
+    MakeTables();
+    const MarchingCubesJob::Out& out = Burrowix::NativeCollectionsPool::Instance().GetMCOut();
+    rolvex_bench::FlyingEdgesReference::UseOneThread();
+    const std::vector<float> values = CornerValues(volume);
+    rolvex_bench::FlyingEdgesReference reference(values.data(), kCorners, 0.0f);
+
+    Counts ours;
+    Counts theirs;
+    double oursSeconds = 0, theirsSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ours = MeshOnThisThread(voxels, out);
+        benchmark::DoNotOptimize(ours);
+        const auto middle = Clock::now();
+        theirs.vertices = reference.Contour(theirs.triangles);
+        benchmark::DoNotOptimize(theirs);
+        const auto end = Clock::now();
+        const double a = std::chrono::duration<double>(middle - start).count();
+        const double b = std::chrono::duration<double>(end - middle).count();
+        oursSeconds += a;
+        theirsSeconds += b;
+        state.SetIterationTime(a + b);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.SetLabel(kNames[kind]);
+    ReportCounts(state, ours);
+    state.counters["ours_us"] = oursSeconds / iterations * 1e6;
+    state.counters["reference_us"] = theirsSeconds / iterations * 1e6;
+    state.counters["reference_triangles"] = theirs.triangles;
+    state.counters["ratio"] = theirsSeconds > 0 ? oursSeconds / theirsSeconds : 0;
+    voxels.Dispose();
+}
+BENCHMARK(BM_RatioToFlyingEdges)
+    ->DenseRange(Flat, Full)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+#endif
+
+/// Threads (0: every core) mesh chunks of the six volumes in turn, 16 chunks each a
+/// round.
+void BM_ChunksPerSecond(benchmark::State& state) {
+    const int threads = state.range(0) > 0
+                            ? static_cast<int>(state.range(0))
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::vector<NativeArray<Voxel>> volumes;
+    for (int kind = Flat; kind <= Full; ++kind) {
+        const std::vector<Voxel> volume = MakeVolume(static_cast<Volume>(kind));
+        volumes.emplace_back(std::span<const Voxel>(volume), Allocator::Persistent);
+    }
+    MakeTables();
     std::vector<MarchingCubesJob::Out> outs;
     for (int t = 0; t < threads; ++t)
         outs.push_back(MarchingCubesJob::Out::New());
-    constexpr int kChunksPerRound = 64;
+    const int chunksPerRound = 16 * threads;
     for (auto _ : state) {
         std::atomic<int> next{0};
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
-                while (next.fetch_add(1) < kChunksPerRound)
-                    MeshOnThisThread(voxels, outs[t]);
+                for (int chunk; (chunk = next.fetch_add(1)) < chunksPerRound;)
+                    MeshOnThisThread(volumes[static_cast<size_t>(chunk) % volumes.size()],
+                                     outs[static_cast<size_t>(t)]);
             });
         for (auto& w : workers)
             w.join();
     }
     state.counters["chunks/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kChunksPerRound, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * chunksPerRound, benchmark::Counter::kIsRate);
     state.SetLabel(std::to_string(threads) + " threads");
     for (auto& o : outs)
         o.Dispose();
-    voxels.Dispose();
+    for (auto& v : volumes)
+        v.Dispose();
 }
 BENCHMARK(BM_ChunksPerSecond)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
