@@ -40,10 +40,10 @@ constexpr int kCorners = kSize - 1;
 enum Volume { Flat, Hills, Caves, Noise, Empty, Full };
 const char* const kNames[] = {"flat", "hills", "caves", "noise", "empty", "full"};
 
-/// Random values on a lattice of 4 voxels, blended in between: rough ground whose
+/// Random values on a lattice of 8 voxels, blended in between: rough ground whose
 /// mesh still fits a chunk's output.
 float LatticeNoise(const std::vector<float>& lattice, int points, float x, float y, float z) {
-    constexpr float kStep = 4.0f;
+    constexpr float kStep = 8.0f;
     const float p[3] = {x / kStep, y / kStep, z / kStep};
     int i[3];
     float f[3];
@@ -67,7 +67,7 @@ std::vector<Voxel> MakeVolume(Volume kind) {
     std::vector<Voxel> v(kCount);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    constexpr int kLattice = kSize / 4 + 2;
+    constexpr int kLattice = kSize / 8 + 2;
     std::vector<float> lattice(kLattice * kLattice * kLattice);
     for (float& value : lattice)
         value = unit(random);
@@ -116,8 +116,10 @@ void MakeTables() {
     pool.GetMCCorners();
 }
 
-/// Meshes the volume on the calling thread into `out`, as a chunk's visual mesh.
-Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::Out& out) {
+/// Meshes the volume on the calling thread into `out`, as a chunk's visual mesh or,
+/// without fullOutput, as its collision mesh (positions, normals and triangles).
+Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::Out& out,
+                        bool fullOutput = true) {
     auto& pool = Burrowix::NativeCollectionsPool::Instance();
     NativeCounter vertices(Allocator::TempJob, 1), triangles(Allocator::TempJob, 3);
     MarchingCubesJob job(pool.GetMCEdgeTable(), pool.GetMCTriTable(), pool.GetMCCorners(),
@@ -126,8 +128,16 @@ Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob
                          Burrowix::TerrainMaterialType::Standard);
     job.SizeVox = kSize;
     job.SizeVox2 = kSize * kSize;
-    for (int i = 0; i < kCount; ++i)
-        job.Execute(i);
+    job.FullOutput = fullOutput;
+    // The two passes of a chunk's meshing, as the game runs them (on one thread here).
+    NativeArray<uint64_t> rowMasks(2 * kSize * kSize, Allocator::TempJob,
+                                   engine::NativeArrayOptions::UninitializedMemory);
+    job.rowMasks = rowMasks;
+    for (int row = 0; row < kSize * kSize; ++row)
+        job.PrepareRow(row);
+    for (int row = 0; row < kSize * kSize; ++row)
+        job.ExecuteRow(row);
+    rowMasks.Dispose();
     Counts counts{vertices.Count(), triangles.Count() / 3};
     vertices.Dispose();
     triangles.Dispose();
@@ -175,8 +185,11 @@ std::vector<float> CornerValues(const std::vector<Voxel>& volume) {
 using Clock = std::chrono::steady_clock;
 
 /// Our mesher and the reference take turns on the same cells of one volume, one
-/// thread each; `ratio` is our time over the reference's (below 1: we are faster).
-/// Taking turns keeps the load of a shared machine from favouring either side.
+/// thread each. `ratio` is our time over the reference's for the same outputs
+/// (positions, normals and triangles: a chunk's collision mesh); `visual_ratio` is the
+/// same for a chunk's visible mesh, which also carries texture coordinates and splat
+/// weights. Below 1 we are faster. Taking turns keeps the load of a shared machine
+/// from favouring either side.
 void BM_RatioToFlyingEdges(benchmark::State& state) {
     const auto kind = static_cast<Volume>(state.range(0));
     const std::vector<Voxel> volume = MakeVolume(kind);
@@ -187,30 +200,36 @@ void BM_RatioToFlyingEdges(benchmark::State& state) {
     const std::vector<float> values = CornerValues(volume);
     rolvex_bench::FlyingEdgesReference reference(values.data(), kCorners, 0.0f);
 
-    Counts ours;
-    Counts theirs;
-    double oursSeconds = 0, theirsSeconds = 0;
+    Counts collider, visual, theirs;
+    double colliderSeconds = 0, visualSeconds = 0, theirsSeconds = 0;
+    auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
     for (auto _ : state) {
         const auto start = Clock::now();
-        ours = MeshOnThisThread(voxels, out);
-        benchmark::DoNotOptimize(ours);
-        const auto middle = Clock::now();
+        collider = MeshOnThisThread(voxels, out, false);
+        benchmark::DoNotOptimize(collider);
+        const auto second = Clock::now();
         theirs.vertices = reference.Contour(theirs.triangles);
         benchmark::DoNotOptimize(theirs);
+        const auto third = Clock::now();
+        visual = MeshOnThisThread(voxels, out, true);
+        benchmark::DoNotOptimize(visual);
         const auto end = Clock::now();
-        const double a = std::chrono::duration<double>(middle - start).count();
-        const double b = std::chrono::duration<double>(end - middle).count();
-        oursSeconds += a;
-        theirsSeconds += b;
-        state.SetIterationTime(a + b);
+        colliderSeconds += seconds(start, second);
+        theirsSeconds += seconds(second, third);
+        visualSeconds += seconds(third, end);
+        state.SetIterationTime(seconds(start, end));
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.SetLabel(kNames[kind]);
-    ReportCounts(state, ours);
-    state.counters["ours_us"] = oursSeconds / iterations * 1e6;
+    ReportCounts(state, visual);
+    state.counters["ours_us"] = colliderSeconds / iterations * 1e6;
+    state.counters["visual_us"] = visualSeconds / iterations * 1e6;
     state.counters["reference_us"] = theirsSeconds / iterations * 1e6;
     state.counters["reference_triangles"] = theirs.triangles;
-    state.counters["ratio"] = theirsSeconds > 0 ? oursSeconds / theirsSeconds : 0;
+    state.counters["ratio"] = theirsSeconds > 0 ? colliderSeconds / theirsSeconds : 0;
+    state.counters["visual_ratio"] = theirsSeconds > 0 ? visualSeconds / theirsSeconds : 0;
     voxels.Dispose();
 }
 BENCHMARK(BM_RatioToFlyingEdges)

@@ -15,33 +15,12 @@ bool Near(float a, float b) {
 }
 }  // namespace
 
-bool Utils::Approximately(const engine::Vector3& a, const engine::Vector3& b) {
-    return Near(a.x, b.x) && Near(a.y, b.y) && Near(a.z, b.z);
-}
-
 bool Utils::Approximately(const glm::vec3& a, const glm::vec3& b) {
     return Near(a.x, b.x) && Near(a.y, b.y) && Near(a.z, b.z);
 }
 
 bool Utils::Approximately(const engine::Color& a, const engine::Color& b) {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
-}
-
-engine::Vector3 Utils::Cross(const engine::Vector3& l, const engine::Vector3& r) {
-    return {l.y * r.z - l.z * r.y, l.z * r.x - l.x * r.z, l.x * r.y - l.y * r.x};
-}
-
-bool Utils::AreColinear(const engine::Vector3& a, const engine::Vector3& b,
-                        const engine::Vector3& c) {
-    return Approximately(Cross(b - a, c - a), engine::Vector3::zero);
-}
-
-engine::Vector3 Utils::Normalize(const engine::Vector3& vec) {
-    const float squared = vec.x * vec.x + vec.y * vec.y + vec.z * vec.z;
-    const double length = std::sqrt(static_cast<double>(squared));
-    if (length < 1e-6) return engine::Vector3::zero;
-    const float l = static_cast<float>(length);
-    return {vec.x / l, vec.y / l, vec.z / l};
 }
 
 float Utils::BilinearInterpolate(float f00, float f01, float f10, float f11, float x, float y) {

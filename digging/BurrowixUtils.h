@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,15 +21,28 @@ namespace Burrowix {
 class Utils {
 public:
     /// Every component differs by strictly less than 1e-5.
-    static bool Approximately(const engine::Vector3& a, const engine::Vector3& b);
+    static bool Approximately(const engine::Vector3& a, const engine::Vector3& b) {
+        return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f &&
+               std::fabs(a.z - b.z) < 1e-5f;
+    }
     static bool Approximately(const glm::vec3& a, const glm::vec3& b);
     static bool Approximately(const engine::Color& a, const engine::Color& b);
 
-    static engine::Vector3 Cross(const engine::Vector3& left, const engine::Vector3& right);
+    // Inline: the mesher calls these for every vertex and triangle.
+    static engine::Vector3 Cross(const engine::Vector3& l, const engine::Vector3& r) {
+        return {l.y * r.z - l.z * r.y, l.z * r.x - l.x * r.z, l.x * r.y - l.y * r.x};
+    }
     static bool AreColinear(const engine::Vector3& a, const engine::Vector3& b,
-                            const engine::Vector3& c);
+                            const engine::Vector3& c) {
+        return Approximately(Cross(b - a, c - a), engine::Vector3::zero);
+    }
     /// Zero for a vector shorter than 1e-6.
-    static engine::Vector3 Normalize(const engine::Vector3& vec);
+    static engine::Vector3 Normalize(const engine::Vector3& vec) {
+        // A float's square root rounds as the double one rounded to float does.
+        const float length = std::sqrt(vec.x * vec.x + vec.y * vec.y + vec.z * vec.z);
+        if (static_cast<double>(length) < 1e-6) return engine::Vector3::zero;
+        return {vec.x / length, vec.y / length, vec.z / length};
+    }
 
     /// f00 at (0, 0), f01 at (0, 1), f10 at (1, 0), f11 at (1, 1).
     static float BilinearInterpolate(float f00, float f01, float f10, float f11, float x, float y);

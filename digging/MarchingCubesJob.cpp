@@ -1,7 +1,14 @@
 #include "digging/MarchingCubesJob.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "digging/BurrowixUtils.h"
 
@@ -57,11 +64,16 @@ const Voxel& MarchingCubesJob::VertexInfo(const Voxel& vA, const Voxel& vB) {
     return std::fabs(vA.Value) < std::fabs(vB.Value) ? vA : vB;
 }
 
-Vector3 MarchingCubesJob::ComputeNormalAt(int x, int y, int z, float own) const {
-    const Voxel* v = voxels.data();
-    const int i = x * SizeVox2 + y * SizeVox + z;
+namespace {
+// The gradient at voxel i towards air, as a unit vector (zero where flat).
+inline Vector3 GradientNormal(const Voxel* v, int i, int sizeVox, int sizeVox2, float own) {
     return Utils::Normalize(
-        {v[i + SizeVox2].Value - own, v[i + SizeVox].Value - own, v[i + 1].Value - own});
+        {v[i + sizeVox2].Value - own, v[i + sizeVox].Value - own, v[i + 1].Value - own});
+}
+}  // namespace
+
+Vector3 MarchingCubesJob::ComputeNormalAt(int x, int y, int z, float own) const {
+    return GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z, SizeVox, SizeVox2, own);
 }
 
 Vector4 MarchingCubesJob::GetControlFor(uint32_t first, uint32_t second, float lerp, int k) {
@@ -127,10 +139,28 @@ void MarchingCubesJob::ComputeUVsAndColor(int v, const Vector3& p, const Voxel& 
         ComputeUVsAndColorPacked(v, uv, info, fromVoxel);
         return;
     }
-    out.outColors[v] = Control(uv, info, fromVoxel, 0);
-    out.outUV2s[v] = Control(uv, info, fromVoxel, 1);
-    out.outUV3s[v] = Control(uv, info, fromVoxel, 2);
-    out.outUV4s[v] = Control(uv, info, fromVoxel, 3);
+    if (fromVoxel) {
+        // GetControlFor over the sixteen layers at once: the first texture's share wins
+        // where both name the same layer.
+        float weights[16] = {};
+        const uint32_t first = info.FirstTextureIndex(), second = info.SecondTextureIndex();
+        const float lerp = info.NormalizedTextureLerp();
+        if (second < 16) weights[second] = lerp;
+        if (first < 16) weights[first] = 1.0f - lerp;
+        auto four = [&](int k) {
+            return Vector4(weights[4 * k], weights[4 * k + 1], weights[4 * k + 2],
+                           weights[4 * k + 3]);
+        };
+        out.outColors[v] = four(0);
+        out.outUV2s[v] = four(1);
+        out.outUV3s[v] = four(2);
+        out.outUV4s[v] = four(3);
+        return;
+    }
+    out.outColors[v] = GetControlAt(uv, 0);
+    out.outUV2s[v] = GetControlAt(uv, 1);
+    out.outUV3s[v] = GetControlAt(uv, 2);
+    out.outUV4s[v] = GetControlAt(uv, 3);
 }
 
 void MarchingCubesJob::ComputeUVsAndColorPacked(int v, const Vector2& uv, const Voxel& info,
@@ -145,6 +175,54 @@ void MarchingCubesJob::ComputeUVsAndColorPacked(int v, const Vector2& uv, const 
     out.outUV2s[v] = Vector4(0, 0, e[4], e[5]);
     out.outUV3s[v] = Vector4(0, 0, e[6], e[7]);
 }
+
+namespace {
+// The corners of a cell by face: the face at the cell's z holds corners 0, 1, 4, 5 and
+// the one at z + lod corners 3, 2, 7, 6, each in the order (x, y), (x + lod, y),
+// (x, y + lod), (x + lod, y + lod).
+constexpr int kFaceOf[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+constexpr int kSlotOf[8] = {0, 1, 1, 0, 2, 3, 3, 2};
+constexpr int kFaceCorners[2][4] = {{0, 1, 4, 5}, {3, 2, 7, 6}};
+
+// The corners each edge joins, as a mask.
+constexpr std::array<uint8_t, 12> EdgeCornerMasks() {
+    std::array<uint8_t, 12> masks{};
+    for (int e = 0; e < 12; ++e)
+        masks[e] = static_cast<uint8_t>((1 << kEdgeCorners[e][0]) | (1 << kEdgeCorners[e][1]));
+    return masks;
+}
+constexpr std::array<uint8_t, 12> kEdgeCornerMasks = EdgeCornerMasks();
+
+// Bit z of `inside`: voxel z of the row is inside the solid (its value below 0); of
+// `altered`: its properties are at or above the alteration threshold. count <= 64.
+void RowMasks(const Voxel* v, int count, uint64_t& inside, uint64_t& altered) {
+    inside = 0;
+    altered = 0;
+    int z = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(Voxel) == 8 && offsetof(Voxel, properties) == 4);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i alterationBits = _mm_set1_epi32(static_cast<int>(0xF0000000u));
+    for (; z + 4 <= count; z += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(v + z));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(v + z + 2));
+        const __m128 values = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i properties = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const auto in = static_cast<uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(values, zero)));
+        // At or above 0x10000000 is one of the top four bits set.
+        const __m128i none =
+            _mm_cmpeq_epi32(_mm_and_si128(properties, alterationBits), _mm_setzero_si128());
+        const auto touched = static_cast<uint64_t>(~_mm_movemask_ps(_mm_castsi128_ps(none)) & 0xF);
+        inside |= in << z;
+        altered |= touched << z;
+    }
+#endif
+    for (; z < count; ++z) {
+        inside |= static_cast<uint64_t>(v[z].Value < 0.0f) << z;
+        altered |= static_cast<uint64_t>(v[z].properties >= Voxel::AnyAlterationThreshold) << z;
+    }
+}
+}  // namespace
 
 void MarchingCubesJob::Execute(int index) const {
     const int r = index % SizeVox2;
@@ -172,51 +250,240 @@ void MarchingCubesJob::Execute(int index) const {
     for (int k = 0; k < 8; ++k)
         if (c[k].Value < 0.0f) cubeIndex |= 1 << k;
     if (cubeIndex == 0 || cubeIndex == 255) return;
+    RowNormals normals;
+    MeshAlone(xi, yi, zi, cubeIndex, c, normals);
+}
 
+void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
+                                 RowNormals& normals) const {
+    const int count = std::popcount(static_cast<unsigned>(edgeTable[cubeIndex]));
+    int32_t triangles[15];
+    const int indices =
+        MeshCell(xi, yi, zi, cubeIndex, c, normals, vertexCounter.Add(count) - count, triangles);
+    WriteTriangles(triangles, indices);
+}
+
+void MarchingCubesJob::WriteTriangles(const int32_t* indices, int count) const {
+    if (count == 0) return;
+    const int end = triangleCounter.Add(count / 3);
+    for (int i = 0, at = end - count; i < count; i += 3, at += 3) {
+        if (at + 3 > OutputCapacity) return;
+        out.outTriangles[at] = indices[i];
+        out.outTriangles[at + 1] = indices[i + 1];
+        out.outTriangles[at + 2] = indices[i + 2];
+    }
+}
+
+void MarchingCubesJob::ExecuteRow(int row) const {
+    const int xi = row / SizeVox, yi = row % SizeVox;
+    const int limit = SizeVox - lod - 1;
+    if (xi >= limit || yi >= limit || xi % lod != 0 || yi % lod != 0) return;
+
+    const Voxel* grid = voxels.data();
+    const int first = xi * SizeVox2 + yi * SizeVox;
+    const int slots[4] = {first, first + lod * SizeVox2, first + lod * SizeVox,
+                          first + lod * SizeVox2 + lod * SizeVox};
+    // The corners of the cell at zi in cube order, straight from the rows.
+    auto gather = [&](int zi, Voxel* c) {
+        const Voxel* s0 = grid + slots[0] + zi;
+        const Voxel* s1 = grid + slots[1] + zi;
+        const Voxel* s2 = grid + slots[2] + zi;
+        const Voxel* s3 = grid + slots[3] + zi;
+        c[0] = s0[0];
+        c[1] = s1[0];
+        c[2] = s1[lod];
+        c[3] = s0[lod];
+        c[4] = s2[0];
+        c[5] = s3[0];
+        c[6] = s3[lod];
+        c[7] = s2[lod];
+        auto in = [](const Voxel& v, int bit) { return (v.Value < 0.0f ? 1 : 0) << bit; };
+        return in(c[0], 0) | in(c[1], 1) | in(c[2], 2) | in(c[3], 3) | in(c[4], 4) | in(c[5], 5) |
+               in(c[6], 6) | in(c[7], 7);
+    };
+
+    RowNormals normals;
+    if (SizeVox > 64) {
+        // Rows too long for one mask: every cell is looked at on its own.
+        for (int zi = 0; zi < limit; zi += lod) {
+            uint32_t any = 0;
+            int inside = 0;
+            for (int slot = 0; slot < 4; ++slot) {
+                const Voxel& a = grid[slots[slot] + zi];
+                const Voxel& b = grid[slots[slot] + zi + lod];
+                any |= a.properties | b.properties;
+                inside += (a.Value < 0.0f) + (b.Value < 0.0f);
+            }
+            normals.known[0] = normals.known[1] = 0;
+            if (inside == 0 || inside == 8) continue;
+            if (AlteredOnly && any < Voxel::AnyAlterationThreshold) continue;
+            Voxel c[8];
+            const int cubeIndex = gather(zi, c);
+            MeshAlone(xi, yi, zi, cubeIndex, c, normals);
+        }
+        return;
+    }
+
+    // Most cells have no surface. One bit per voxel of each of the four voxel rows says
+    // whether it is inside the solid and whether it is altered; the cells the surface
+    // crosses follow from those masks, and only they are meshed.
+    uint64_t insideAll = ~uint64_t{0}, outsideAll = ~uint64_t{0}, altered = 0;
+    const bool prepared = rowMasks.IsCreated();
+    for (int slot = 0; slot < 4; ++slot) {
+        uint64_t inside = 0, alteredHere = 0;
+        if (prepared) {
+            const int voxelRow = slots[slot] / SizeVox;
+            inside = rowMasks[2 * voxelRow];
+            alteredHere = rowMasks[2 * voxelRow + 1];
+        } else {
+            RowMasks(grid + slots[slot], SizeVox, inside, alteredHere);
+        }
+        insideAll &= inside & (inside >> lod);
+        outsideAll &= ~inside & (~inside >> lod);
+        altered |= alteredHere;
+    }
+    // Cells start at multiples of the stride below the limit.
+    uint64_t cells = limit >= 64 ? ~uint64_t{0} : (uint64_t{1} << limit) - 1;
+    if (lod > 1) {
+        uint64_t multiples = 0;
+        for (int zi = 0; zi < limit; zi += lod)
+            multiples |= uint64_t{1} << zi;
+        cells &= multiples;
+    }
+    cells &= ~insideAll & ~outsideAll;
+    // A cell counts as altered when any of its corners is (a corner's properties at or
+    // above the threshold is what the OR of all eight being at or above it means).
+    if (AlteredOnly) cells &= altered | (altered >> lod);
+
+    // The row's cells the surface crosses, then one reservation for all their
+    // vertices and, once meshed, one for all their triangles.
+    int found[64];
+    int cubeIndices[64];
+    int cellCount = 0, vertexCount = 0;
+    while (cells) {
+        const int zi = std::countr_zero(cells);
+        cells &= cells - 1;
+        Voxel c[8];
+        const int cubeIndex = gather(zi, c);
+        found[cellCount] = zi;
+        cubeIndices[cellCount++] = cubeIndex;
+        vertexCount += std::popcount(static_cast<unsigned>(edgeTable[cubeIndex]));
+    }
+    if (cellCount == 0) return;
+    int v = vertexCounter.Add(vertexCount) - vertexCount;
+    int32_t triangles[64 * 15];
+    int indices = 0;
+    int previous = -1;
+    for (int i = 0; i < cellCount; ++i) {
+        const int zi = found[i];
+        if (zi == previous + lod)
+            normals.Advance();
+        else
+            normals.known[0] = normals.known[1] = 0;
+        previous = zi;
+        Voxel c[8];
+        gather(zi, c);
+        indices += MeshCell(xi, yi, zi, cubeIndices[i], c, normals, v, triangles + indices);
+        v += std::popcount(static_cast<unsigned>(edgeTable[cubeIndices[i]]));
+    }
+    WriteTriangles(triangles, indices);
+}
+
+void MarchingCubesJob::PrepareRow(int row) const {
+    uint64_t inside = 0, altered = 0;
+    RowMasks(voxels.data() + row * SizeVox, SizeVox, inside, altered);
+    rowMasks[2 * row] = inside;
+    rowMasks[2 * row + 1] = altered;
+}
+
+int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
+                               RowNormals& normals, int firstVertex, int32_t* triangles) const {
     const int edges = edgeTable[cubeIndex];
-    WorkNorm norms;
-    for (int k = 0; k < 8; ++k)
-        norms.N[k] =
-            ComputeNormalAt(xi + lod * kCornerOffsets[k][0], yi + lod * kCornerOffsets[k][1],
-                            zi + lod * kCornerOffsets[k][2], c[k].Value);
+    // Normals only at the corners the surface's edges reach, each computed once per row.
+    uint32_t needed = 0;
+    for (int e = 0; e < 12; ++e)
+        if (edges & (1 << e)) needed |= kEdgeCornerMasks[e];
+    const Vector3* norms[8];
+    for (int k = 0; k < 8; ++k) {
+        if (!(needed & (1u << k))) continue;
+        const int f = kFaceOf[k], slot = kSlotOf[k];
+        if (!(normals.known[f] & (1 << slot))) {
+            const int x = xi + lod * kCornerOffsets[k][0], y = yi + lod * kCornerOffsets[k][1],
+                      z = zi + lod * kCornerOffsets[k][2];
+            normals.n[f][slot] = GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z,
+                                                SizeVox, SizeVox2, c[k].Value);
+            normals.known[f] = static_cast<uint8_t>(normals.known[f] | (1 << slot));
+        }
+        norms[k] = &normals.n[f][slot];
+    }
 
-    const Vector3 cell{static_cast<float>(xi), static_cast<float>(yi), static_cast<float>(zi)};
+    const int count = std::popcount(static_cast<unsigned>(edges));
+    const bool fits = firstVertex + count <= OutputCapacity;
+
+    const float cx = static_cast<float>(xi), cy = static_cast<float>(yi),
+                cz = static_cast<float>(zi);
     const auto stride = static_cast<float>(lod);
-    WorkVert verts{};
-    WorkVertIndices indices;
+    // Positions and output indices by edge; only the surface's edges are set and read.
+    float px[12], py[12], pz[12];
+    int32_t vi[12];
+    int v = firstVertex;
     for (int e = 0; e < 12; ++e) {
         if (!(edges & (1 << e))) continue;
+        // Past the capacity nothing is written (the caller reports the cut).
+        if (v >= OutputCapacity) break;
         const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
-        const Vector3 normal = VertexInterp(norms.N[a], norms.N[b], c[a], c[b]);
-        const Vector3 unit = VertexInterp(corners[a], corners[b], c[a], c[b]);
-        const Vector3 position = Vector3::Scale(cell + unit * stride, scale);
-        const int v = vertexCounter.Increment() - 1;
-        // No room left: the rest of the chunk is dropped (the caller reports it).
-        if (v >= OutputCapacity) return;
-        out.outVertices[v] = position;
-        out.outNormals[v] = Utils::Normalize(normal);
-        verts.V[e] = position;
-        indices.Vi[e] = v;
+        // VertexInterp of the normals and of the corners, sharing the one division.
+        Vector3 normal, unit;
+        if (std::fabs(c[a].Value) < kEpsilon) {
+            normal = *norms[a];
+            unit = corners[a];
+        } else if (std::fabs(c[b].Value) < kEpsilon) {
+            normal = *norms[b];
+            unit = corners[b];
+        } else {
+            const float t = (Isovalue - c[a].Value) / (c[b].Value - c[a].Value);
+            normal = *norms[a] + (*norms[b] - *norms[a]) * t;
+            unit = corners[a] + (corners[b] - corners[a]) * t;
+        }
+        px[e] = (cx + unit.x * stride) * scale.x;
+        py[e] = (cy + unit.y * stride) * scale.y;
+        pz[e] = (cz + unit.z * stride) * scale.z;
+        // Component by component: a whole-vector copy goes through the stack here.
+        float* position = &out.outVertices[v].x;
+        position[0] = px[e];
+        position[1] = py[e];
+        position[2] = pz[e];
+        const Vector3 n = Utils::Normalize(normal);
+        float* unitNormal = &out.outNormals[v].x;
+        unitNormal[0] = n.x;
+        unitNormal[1] = n.y;
+        unitNormal[2] = n.z;
+        vi[e] = v;
         if (FullOutput) {
             const Voxel& info = VertexInfo(c[a], c[b]);
             out.outInfos[v] = info.Alteration();
-            ComputeUVsAndColor(v, position, info);
+            ComputeUVsAndColor(v, {px[e], py[e], pz[e]}, info);
         }
+        ++v;
     }
+    if (!fits) return 0;
 
+    // The cell's triangles without the degenerate ones.
+    int kept = 0;
     const int32_t* row = triTable.data() + cubeIndex * 16;
     for (int i = 0; i < 15 && row[i] != -1; i += 3) {
-        const Vector3 &p1 = verts.V[row[i]], &p2 = verts.V[row[i + 1]], &p3 = verts.V[row[i + 2]];
+        const int e1 = row[i], e2 = row[i + 1], e3 = row[i + 2];
+        const Vector3 p1{px[e1], py[e1], pz[e1]}, p2{px[e2], py[e2], pz[e2]},
+            p3{px[e3], py[e3], pz[e3]};
         if (Utils::Approximately(p1, p2) || Utils::Approximately(p2, p3) ||
             Utils::Approximately(p1, p3))
             continue;
         if (Utils::AreColinear(p1, p2, p3)) continue;
-        const int t = triangleCounter.Increment();
-        if (t > OutputCapacity) return;
-        out.outTriangles[t - 3] = indices.Vi[row[i]];
-        out.outTriangles[t - 2] = indices.Vi[row[i + 1]];
-        out.outTriangles[t - 1] = indices.Vi[row[i + 2]];
+        triangles[kept++] = vi[e1];
+        triangles[kept++] = vi[e2];
+        triangles[kept++] = vi[e3];
     }
+    return kept;
 }
 
 }  // namespace Burrowix

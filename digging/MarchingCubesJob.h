@@ -15,11 +15,12 @@
 
 namespace Burrowix {
 
-/// The marching-cubes meshing job of one chunk at one stride: Execute meshes one cell
-/// and reserves its vertices and triangle indices in the shared output through the two
-/// counters. Cells never share vertices. A reservation at or past OutputCapacity is
-/// never written: the cell stops there, and the counters end above the capacity so the
-/// caller can tell the output was cut short.
+/// The marching-cubes meshing job of one chunk at one stride: ExecuteRow meshes one row
+/// of cells along z (Execute one cell), each cell reserving its vertices and then its
+/// triangle indices in the shared output through the two counters, one reservation
+/// each. Cells never share vertices. Nothing at or past OutputCapacity is written: a
+/// cell whose vertices don't all fit writes no triangles, and the counters end above
+/// the capacity so the caller can tell the output was cut short.
 struct MarchingCubesJob {
     /// Entries in every output and staging array of the meshing path.
     static constexpr int OutputCapacity = 65532;
@@ -89,6 +90,10 @@ struct MarchingCubesJob {
     /// Stride in voxels, at least 1.
     int32_t lod = 1;
     TerrainMaterialType materialType = TerrainMaterialType::Standard;
+    /// Optional, 2·SizeVox² entries: per voxel row, bit z says whether voxel z is inside
+    /// the solid (first entry) and whether it is altered (second), so that each row is
+    /// read once rather than by each of the four cell rows beside it.
+    engine::NativeArray<uint64_t> rowMasks;
     float Isovalue = 0;
     uint8_t AlteredOnly = 1;
     /// Off for collision meshes: positions, normals and triangles only.
@@ -105,6 +110,13 @@ struct MarchingCubesJob {
 
     /// Meshes the cell whose first corner is voxel `index`.
     void Execute(int index) const;
+    /// Meshes the cells along z whose first corners are voxels x·SizeVox² + y·SizeVox
+    /// + z, for row = x·SizeVox + y (SizeVox² rows in all). Reads rowMasks when they
+    /// are made, else works them out for itself.
+    void ExecuteRow(int row) const;
+    /// Fills the two masks of voxel row `row` (same numbering) in rowMasks. Every row's
+    /// masks must be made before any ExecuteRow reads them. SizeVox at most 64.
+    void PrepareRow(int row) const;
 
     /// Point on the edge p1..p2 where the field crosses Isovalue; a corner value
     /// within 1e-5 of zero puts it on that corner.
@@ -125,6 +137,30 @@ struct MarchingCubesJob {
     }
 
 private:
+    /// Corner normals of the face of a cell at its z (corners 0, 1, 4, 5) and at
+    /// z + lod (3, 2, 7, 6), kept along a row: the next cell's first face is this
+    /// cell's second.
+    struct RowNormals {
+        engine::Vector3 n[2][4];
+        uint8_t known[2] = {0, 0};
+        void Advance() {
+            for (int c = 0; c < 4; ++c)
+                n[0][c] = n[1][c];
+            known[0] = known[1];
+            known[1] = 0;
+        }
+    };
+    /// Writes the vertices of the cell at (xi, yi, zi), given its cube index and corner
+    /// voxels, from output slot firstVertex on (those below the capacity), and appends
+    /// its triangles' indices to `triangles` unless a vertex did not fit. Returns the
+    /// indices appended (at most 15).
+    int MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c, RowNormals& normals,
+                 int firstVertex, int32_t* triangles) const;
+    /// MeshCell with reservations of its own.
+    void MeshAlone(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
+                   RowNormals& normals) const;
+    /// Reserves count / 3 triangles and writes those that end within the capacity.
+    void WriteTriangles(const int32_t* indices, int count) const;
     void ComputeUVsAndColor(int v, const engine::Vector3& p, const Voxel& info) const;
     void ComputeUVsAndColorPacked(int v, const engine::Vector2& uv, const Voxel& info,
                                   bool fromVoxel) const;

@@ -26,6 +26,10 @@ struct NativeCounter {
         /// slot this call reserved).
         int32_t Increment() const { return engine::AtomicAdd(*m_Counter, increment); }
         int32_t Decrement() const { return engine::AtomicAdd(*m_Counter, -increment); }
+        /// Adds `steps` steps at once; returns the new count.
+        int32_t Add(int32_t steps) const {
+            return engine::AtomicAdd(*m_Counter, steps * increment);
+        }
     };
 
     NativeCounter() = default;

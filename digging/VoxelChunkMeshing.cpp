@@ -27,8 +27,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// Cells per job batch: a cell's work varies a lot, so batches stay small.
-constexpr int kMeshBatch = 4;
+// Rows of cells per job batch: a row's work varies a lot, so batches stay small.
+constexpr int kMeshBatch = 2;
+// Voxel rows per batch of the first pass, which reads each row once (cheap and even).
+constexpr int kMaskBatch = 64;
 }  // namespace
 
 std::unique_ptr<engine::Mesh> VoxelChunk::BuildVisualMesh(int lod) {
@@ -66,9 +68,20 @@ std::unique_ptr<engine::Mesh> VoxelChunk::BuildMesh(int lod, float isovalue, boo
     job.Isovalue = isovalue;
     job.AlteredOnly = alteredOnly;
     job.FullOutput = !colliderMesh;
-    engine::JobSystem::ParallelFor(sizeVox * sizeVox * sizeVox, kMeshBatch, [&job](int i) {
-        job.Execute(i);
+    const int rows = sizeVox * sizeVox;
+    NativeArray<uint64_t> rowMasks;
+    if (sizeVox <= 64) {
+        rowMasks = NativeArray<uint64_t>(2 * rows, Allocator::TempJob,
+                                         engine::NativeArrayOptions::UninitializedMemory);
+        job.rowMasks = rowMasks;
+        engine::JobSystem::ParallelFor(rows, kMaskBatch, [&job](int row) {
+            job.PrepareRow(row);
+        }).Complete();
+    }
+    engine::JobSystem::ParallelFor(rows, kMeshBatch, [&job](int row) {
+        job.ExecuteRow(row);
     }).Complete();
+    if (rowMasks.IsCreated()) rowMasks.Dispose();
 
     int vertexCount = vertexCounter.Count();
     int triangleCount = triangleCounter.Count();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
 #include "digging/Chunk.h"
 #include "digging/MarchingCubesJob.h"
+#include "digging/NativeCollectionsPool.h"
+#include "digging/NativeCounter.h"
 #include "digging/VoxelChunk.h"
 #include "digging/tests/DiggingFixture.h"
 #include "engine/render/Mesh.h"
@@ -212,6 +216,80 @@ TEST_F(MeshingTest, CornersOnTheSurfaceMakeDegenerateTrianglesThatAreDropped) {
         EXPECT_GT(Vector3::Cross(b - a, c - a).magnitude(), 1e-5f);
         EXPECT_FLOAT_EQ(a.y, 10.0f);
     }
+}
+
+TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
+    // Caverns with a third of the voxels altered, so that some cells are skipped as
+    // left to the terrain and some rows hold runs of cells with gaps between them.
+    std::mt19937 random(3);
+    std::bernoulli_distribution altered(0.3);
+    Voxel props;
+    props.SetAlteration(Voxel::FarBelowSurface);
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
+                voxels->voxelArray[(x * n + y) * n + z] =
+                    Voxel(std::sin(x * 0.35f) + std::cos(y * 0.3f) * std::sin(z * 0.4f) - 0.2f,
+                          altered(random) ? props.properties : 0);
+
+    using Triangle = std::array<float, 18>;  // positions, then normals
+    auto& pool = Burrowix::NativeCollectionsPool::Instance();
+    const MarchingCubesJob::Out& out = pool.GetMCOut();
+    // 0: every cell by Execute; 1: rows working out their masks; 2: rows with masks
+    // prepared first, as BuildMesh runs them.
+    auto mesh = [&](int way, int lod, bool alteredOnly) {
+        engine::NativeArray<Voxel> grid(std::span<const Voxel>(voxels->voxelArray),
+                                        engine::Allocator::TempJob);
+        Burrowix::NativeCounter vertices(engine::Allocator::TempJob, 1),
+            triangles(engine::Allocator::TempJob, 3);
+        MarchingCubesJob job(pool.GetMCEdgeTable(), pool.GetMCTriTable(), pool.GetMCCorners(),
+                             vertices.ToConcurrent(), triangles.ToConcurrent(), grid, {}, out,
+                             {1, 1, 1}, {1.0f / 128, 1.0f / 128}, {}, lod, {}, {}, {},
+                             TerrainMaterialType::Standard);
+        job.SizeVox = n;
+        job.SizeVox2 = n * n;
+        job.AlteredOnly = alteredOnly;
+        job.FullOutput = false;
+        engine::NativeArray<uint64_t> masks(2 * n * n, engine::Allocator::TempJob);
+        if (way == 0) {
+            for (int i = 0; i < n * n * n; ++i)
+                job.Execute(i);
+        } else {
+            if (way == 2) {
+                job.rowMasks = masks;
+                for (int row = 0; row < n * n; ++row)
+                    job.PrepareRow(row);
+            }
+            for (int row = 0; row < n * n; ++row)
+                job.ExecuteRow(row);
+        }
+        EXPECT_LT(vertices.Count(), MarchingCubesJob::OutputCapacity);
+        EXPECT_LT(triangles.Count(), MarchingCubesJob::OutputCapacity);
+        std::multiset<Triangle> surface;
+        const int indices = std::min(triangles.Count(), MarchingCubesJob::OutputCapacity);
+        for (int t = 0; t + 2 < indices; t += 3) {
+            Triangle triangle;
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a) {
+                    triangle[3 * k + a] = out.outVertices[out.outTriangles[t + k]][a];
+                    triangle[9 + 3 * k + a] = out.outNormals[out.outTriangles[t + k]][a];
+                }
+            surface.insert(triangle);
+        }
+        masks.Dispose();
+        grid.Dispose();
+        vertices.Dispose();
+        triangles.Dispose();
+        return surface;
+    };
+    for (int lod : {1, 2, 4})
+        for (bool alteredOnly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << lod << " " << alteredOnly);
+            const auto cells = mesh(0, lod, alteredOnly);
+            EXPECT_GT(cells.size(), 100u);
+            EXPECT_TRUE(mesh(1, lod, alteredOnly) == cells);
+            EXPECT_TRUE(mesh(2, lod, alteredOnly) == cells);
+        }
 }
 
 TEST(MarchingCubesJobTest, WeightsAndPacking) {
