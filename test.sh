@@ -21,11 +21,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ "$fuzz" -eq 1 ]; then
-  rolvex_install_deps "${ROLVEX_FUZZ_PACKAGES[@]}"
-else
-  rolvex_install_deps
-fi
+extra=()
+[ "$fuzz" -eq 1 ] && extra+=("${ROLVEX_FUZZ_PACKAGES[@]}")
+[ "$bench" -eq 1 ] && extra+=("${ROLVEX_BENCH_PACKAGES[@]}")
+rolvex_install_deps "${extra[@]}"
 jobs=$(nproc)
 
 bash scripts/checks.sh

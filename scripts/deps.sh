@@ -9,6 +9,8 @@ ROLVEX_PACKAGES=(
 )
 # The fuzz targets (./test.sh --fuzz) need clang and its libFuzzer.
 ROLVEX_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The benchmarks (./test.sh --bench) measure the chunk mesher against VTK's Flying Edges.
+ROLVEX_BENCH_PACKAGES=(libvtk9-dev)
 
 # rolvex_install_deps [more packages...]
 rolvex_install_deps() {
