@@ -65,9 +65,18 @@ const Voxel& MarchingCubesJob::VertexInfo(const Voxel& vA, const Voxel& vB) {
 }
 
 namespace {
+// Utils::Normalize with one division: a mesh's normals don't need the last bit, and
+// the mesher makes a dozen of them a cell.
+inline Vector3 UnitNormal(const Vector3& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (static_cast<double>(length) < 1e-6) return Vector3::zero;
+    const float inverse = 1.0f / length;
+    return {v.x * inverse, v.y * inverse, v.z * inverse};
+}
+
 // The gradient at voxel i towards air, as a unit vector (zero where flat).
 inline Vector3 GradientNormal(const Voxel* v, int i, int sizeVox, int sizeVox2, float own) {
-    return Utils::Normalize(
+    return UnitNormal(
         {v[i + sizeVox2].Value - own, v[i + sizeVox].Value - own, v[i + 1].Value - own});
 }
 }  // namespace
@@ -329,12 +338,12 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     // crosses follow from those masks, and only they are meshed.
     uint64_t insideAll = ~uint64_t{0}, outsideAll = ~uint64_t{0}, altered = 0;
     const bool prepared = rowMasks.IsCreated();
+    const int voxelRows[4] = {row, row + lod * SizeVox, row + lod, row + lod * SizeVox + lod};
     for (int slot = 0; slot < 4; ++slot) {
         uint64_t inside = 0, alteredHere = 0;
         if (prepared) {
-            const int voxelRow = slots[slot] / SizeVox;
-            inside = rowMasks[2 * voxelRow];
-            alteredHere = rowMasks[2 * voxelRow + 1];
+            inside = rowMasks[2 * voxelRows[slot]];
+            alteredHere = rowMasks[2 * voxelRows[slot] + 1];
         } else {
             RowMasks(grid + slots[slot], SizeVox, inside, alteredHere);
         }
@@ -453,7 +462,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
         position[0] = px[e];
         position[1] = py[e];
         position[2] = pz[e];
-        const Vector3 n = Utils::Normalize(normal);
+        const Vector3 n = UnitNormal(normal);
         float* unitNormal = &out.outNormals[v].x;
         unitNormal[0] = n.x;
         unitNormal[1] = n.y;
