@@ -5,6 +5,7 @@
 
 #include "core/Combat.h"
 #include "core/Endurance.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/input/InputFeed.h"
@@ -19,14 +20,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-void Frame() {
-    Runtime::Get().Step(kFrame);
-}
-void Seconds(float s) {
-    Runtime::Get().StepFrames(static_cast<int>(std::lround(s / kFrame)), kFrame);
-}
+using stepping::Frame;
+using stepping::Seconds;
 
 // The player floating in the air, facing +x (its right is -z), with a base defence of
 // 5, endurance that does not recover by itself, and an animator with the dash and

@@ -6,6 +6,7 @@
 
 #include "core/Combat.h"
 #include "core/Health.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/base/LogCapture.h"
@@ -29,14 +30,8 @@ using Kinetrax::CharacterKinetrax;
 
 namespace {
 
-constexpr float kDt = 0.02f;
-
-void Frames(int n) {
-    Runtime::Get().StepFrames(n, kDt);
-}
-void Seconds(float s) {
-    Frames(static_cast<int>(std::lround(s / kDt)));
-}
+using stepping::Frames;
+using stepping::Seconds;
 
 void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, tolerance);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Health.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/RuntimeAnimatorController.h"
 #include "engine/audio/AudioSource.h"
@@ -28,14 +29,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-void Frame() {
-    Runtime::Get().Step(kFrame);
-}
-void Seconds(float s) {
-    Runtime::Get().StepFrames(static_cast<int>(std::lround(s / kFrame)), kFrame);
-}
+using stepping::Frame;
+using stepping::Seconds;
 
 const char* const kBools[] = {
     "DEAD",     "STUNNED",    "CLIMBING", "SWIMMING",   "MOUNTED",       "OnGround",       "Cast",

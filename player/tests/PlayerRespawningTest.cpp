@@ -7,6 +7,7 @@
 #include "core/Health.h"
 #include "core/Hunger.h"
 #include "core/Mana.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/base/LogCapture.h"
 #include "engine/kits/colourgrading/ColourGrading.h"
 #include "engine/physics/BoxCollider.h"
@@ -24,11 +25,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-void Frame() {
-    Runtime::Get().Step(kFrame);
-}
+using stepping::Frame;
 
 BoxCollider* Trigger(const std::string& tag, const Vector3& at) {
     GameObject* go = GameObject::Create(tag);

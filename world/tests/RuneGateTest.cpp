@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tests/FloatingTextCapture.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/base/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -27,14 +28,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-void Frame() {
-    Runtime::Get().Step(kFrame);
-}
-void Seconds(float s) {
-    Runtime::Get().StepFrames(static_cast<int>(std::lround(s / kFrame)), kFrame);
-}
+using stepping::Frame;
+using stepping::Seconds;
 
 BoxCollider* Volume(GameObject* go, const Vector3& at, const Vector3& size = {1, 2, 1}) {
     go->transform()->SetPosition(at);

@@ -8,6 +8,7 @@
 #include "core/Health.h"
 #include "core/Level.h"
 #include "core/Mana.h"
+#include "core/tests/FrameStepping.h"
 #include "engine/base/Random.h"
 #include "engine/kits/skyclock/SkyClock.h"
 #include "engine/navigation/NavMesh.h"
@@ -26,14 +27,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-void Frame() {
-    Runtime::Get().Step(kFrame);
-}
-void Seconds(float s) {
-    Runtime::Get().StepFrames(static_cast<int>(std::lround(s / kFrame)), kFrame);
-}
+using stepping::Frame;
+using stepping::Seconds;
 
 BoxCollider* Box(const std::string& name, const std::string& tag, const Vector3& centre,
                  const Vector3& size, bool trigger = false) {
