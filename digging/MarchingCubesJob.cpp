@@ -65,6 +65,13 @@ const Voxel& MarchingCubesJob::VertexInfo(const Voxel& vA, const Voxel& vB) {
 }
 
 namespace {
+// The edges set in a 12-bit edge mask, by nibbles (the build targets no particular
+// processor, so std::popcount would be a library call).
+inline int EdgeCount(int32_t edges) {
+    constexpr int8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kBits[edges & 15] + kBits[(edges >> 4) & 15] + kBits[(edges >> 8) & 15];
+}
+
 // Utils::Normalize with one division: a mesh's normals don't need the last bit, and
 // the mesher makes a dozen of them a cell.
 inline Vector3 UnitNormal(const Vector3& v) {
@@ -265,7 +272,7 @@ void MarchingCubesJob::Execute(int index) const {
 
 void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
                                  RowNormals& normals) const {
-    const int count = std::popcount(static_cast<unsigned>(edgeTable[cubeIndex]));
+    const int count = EdgeCount(edgeTable[cubeIndex]);
     int32_t triangles[15];
     const int indices =
         MeshCell(xi, yi, zi, cubeIndex, c, normals, vertexCounter.Add(count) - count, triangles);
@@ -286,7 +293,9 @@ void MarchingCubesJob::WriteTriangles(const int32_t* indices, int count) const {
 void MarchingCubesJob::ExecuteRow(int row) const {
     const int xi = row / SizeVox, yi = row % SizeVox;
     const int limit = SizeVox - lod - 1;
-    if (xi >= limit || yi >= limit || xi % lod != 0 || yi % lod != 0) return;
+    if (xi >= limit || yi >= limit) return;
+    // (A remainder is a division: worth skipping at stride 1, by far the most meshed.)
+    if (lod != 1 && (xi % lod != 0 || yi % lod != 0)) return;
 
     const Voxel* grid = voxels.data();
     const int first = xi * SizeVox2 + yi * SizeVox;
@@ -311,9 +320,9 @@ void MarchingCubesJob::ExecuteRow(int row) const {
                in(c[6], 6) | in(c[7], 7);
     };
 
-    RowNormals normals;
     if (SizeVox > 64) {
         // Rows too long for one mask: every cell is looked at on its own.
+        RowNormals normals;
         for (int zi = 0; zi < limit; zi += lod) {
             uint32_t any = 0;
             int inside = 0;
@@ -376,9 +385,10 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         const int cubeIndex = gather(zi, c);
         found[cellCount] = zi;
         cubeIndices[cellCount++] = cubeIndex;
-        vertexCount += std::popcount(static_cast<unsigned>(edgeTable[cubeIndex]));
+        vertexCount += EdgeCount(edgeTable[cubeIndex]);
     }
     if (cellCount == 0) return;
+    RowNormals normals;
     int v = vertexCounter.Add(vertexCount) - vertexCount;
     int32_t triangles[64 * 15];
     int indices = 0;
@@ -393,7 +403,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         Voxel c[8];
         gather(zi, c);
         indices += MeshCell(xi, yi, zi, cubeIndices[i], c, normals, v, triangles + indices);
-        v += std::popcount(static_cast<unsigned>(edgeTable[cubeIndices[i]]));
+        v += EdgeCount(edgeTable[cubeIndices[i]]);
     }
     WriteTriangles(triangles, indices);
 }
@@ -426,7 +436,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
         norms[k] = &normals.n[f][slot];
     }
 
-    const int count = std::popcount(static_cast<unsigned>(edges));
+    const int count = EdgeCount(edges);
     const bool fits = firstVertex + count <= OutputCapacity;
 
     const float cx = static_cast<float>(xi), cy = static_cast<float>(yi),
