@@ -332,7 +332,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
                 any |= a.properties | b.properties;
                 inside += (a.Value < 0.0f) + (b.Value < 0.0f);
             }
-            normals.known[0] = normals.known[1] = 0;
+            normals.Reset();
             if (inside == 0 || inside == 8) continue;
             if (AlteredOnly && any < Voxel::AnyAlterationThreshold) continue;
             Voxel c[8];
@@ -398,7 +398,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         if (zi == previous + lod)
             normals.Advance();
         else
-            normals.known[0] = normals.known[1] = 0;
+            normals.Reset();
         previous = zi;
         Voxel c[8];
         gather(zi, c);
@@ -415,16 +415,31 @@ void MarchingCubesJob::PrepareRow(int row) const {
     rowMasks[2 * row + 1] = altered;
 }
 
+void MarchingCubesJob::CopyVertex(int from, int to) const {
+    out.outVertices[to] = out.outVertices[from];
+    out.outNormals[to] = out.outNormals[from];
+    if (!FullOutput) return;
+    out.outInfos[to] = out.outInfos[from];
+    out.outUV1s[to] = out.outUV1s[from];
+    out.outColors[to] = out.outColors[from];
+    out.outUV2s[to] = out.outUV2s[from];
+    out.outUV3s[to] = out.outUV3s[from];
+    // The packed layout leaves the fourth set unwritten.
+    if (materialType != TerrainMaterialType::TerrainShaderB) out.outUV4s[to] = out.outUV4s[from];
+}
+
 int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
                                RowNormals& normals, int firstVertex, int32_t* triangles) const {
     const int edges = edgeTable[cubeIndex];
     // Normals only at the corners the surface's edges reach, each computed once per row.
+    // (Set bits are visited by counting trailing zeros: a test per bit would be a
+    // branch the processor can't guess, the pattern changing from cell to cell.)
     uint32_t needed = 0;
-    for (int e = 0; e < 12; ++e)
-        if (edges & (1 << e)) needed |= kEdgeCornerMasks[e];
+    for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1)
+        needed |= kEdgeCornerMasks[std::countr_zero(m)];
     const Vector3* norms[8];
-    for (int k = 0; k < 8; ++k) {
-        if (!(needed & (1u << k))) continue;
+    for (uint32_t m = needed; m; m &= m - 1) {
+        const int k = std::countr_zero(m);
         const int f = kFaceOf[k], slot = kSlotOf[k];
         if (!(normals.known[f] & (1 << slot))) {
             const int x = xi + lod * kCornerOffsets[k][0], y = yi + lod * kCornerOffsets[k][1],
@@ -446,10 +461,22 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
     float px[12], py[12], pz[12];
     int32_t vi[12];
     int v = firstVertex;
-    for (int e = 0; e < 12; ++e) {
-        if (!(edges & (1 << e))) continue;
+    for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1) {
+        const int e = std::countr_zero(m);
         // Past the capacity nothing is written (the caller reports the cut).
         if (v >= OutputCapacity) break;
+        if (const int from = e == 8   ? normals.shared[0]
+                             : e == 9 ? normals.shared[1]
+                                      : -1;
+            from >= 0) {
+            CopyVertex(from, v);
+            const Vector3& p = out.outVertices[v];
+            px[e] = p.x;
+            py[e] = p.y;
+            pz[e] = p.z;
+            vi[e] = v++;
+            continue;
+        }
         const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
         // VertexInterp of the normals and of the corners, sharing the one division.
         Vector3 normal, unit;
@@ -483,6 +510,8 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
             out.outInfos[v] = info.Alteration();
             ComputeUVsAndColor(v, {px[e], py[e], pz[e]}, info);
         }
+        if (e == 11) normals.next[0] = v;
+        if (e == 10) normals.next[1] = v;
         ++v;
     }
     if (!fits) return 0;

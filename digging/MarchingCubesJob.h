@@ -137,17 +137,32 @@ struct MarchingCubesJob {
     }
 
 private:
-    /// Corner normals of the face of a cell at its z (corners 0, 1, 4, 5) and at
-    /// z + lod (3, 2, 7, 6), kept along a row: the next cell's first face is this
-    /// cell's second.
+    /// What a cell hands the next one along its row: the corner normals of its face at
+    /// z + lod (corners 3, 2, 7, 6, the next cell's 0, 1, 4, 5), and the output slots of
+    /// the vertices on that face's two edges along y (edges 11 and 10, the next cell's
+    /// 8 and 9), which the next cell copies rather than works out again. Both edges run
+    /// the same way in both cells, so the copy is exactly what it would compute.
     struct RowNormals {
         engine::Vector3 n[2][4];
         uint8_t known[2] = {0, 0};
+        /// Slots of this cell's vertices on edges 8 and 9 made by the cell before; -1
+        /// where none.
+        int32_t shared[2] = {-1, -1};
+        /// Slots of this cell's vertices on edges 11 and 10, for the next cell.
+        int32_t next[2] = {-1, -1};
         void Advance() {
             for (int c = 0; c < 4; ++c)
                 n[0][c] = n[1][c];
             known[0] = known[1];
             known[1] = 0;
+            shared[0] = next[0];
+            shared[1] = next[1];
+            next[0] = next[1] = -1;
+        }
+        /// The next cell meshed is not this one's neighbour.
+        void Reset() {
+            known[0] = known[1] = 0;
+            shared[0] = shared[1] = next[0] = next[1] = -1;
         }
     };
     /// Writes the vertices of the cell at (xi, yi, zi), given its cube index and corner
@@ -156,6 +171,8 @@ private:
     /// indices appended (at most 15).
     int MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c, RowNormals& normals,
                  int firstVertex, int32_t* triangles) const;
+    /// Copies every output array's entry `from` to `to`.
+    void CopyVertex(int from, int to) const;
     /// MeshCell with reservations of its own.
     void MeshAlone(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
                    RowNormals& normals) const;

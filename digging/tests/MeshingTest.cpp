@@ -232,7 +232,8 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
                     Voxel(std::sin(x * 0.35f) + std::cos(y * 0.3f) * std::sin(z * 0.4f) - 0.2f,
                           altered(random) ? props.properties : 0);
 
-    using Triangle = std::array<float, 18>;  // positions, then normals
+    // Per corner: position, normal, texture coordinates and the first splat weights.
+    using Triangle = std::array<float, 36>;
     auto& pool = Burrowix::NativeCollectionsPool::Instance();
     const MarchingCubesJob::Out& out = pool.GetMCOut();
     // 0: every cell by Execute; 1: rows working out their masks; 2: rows with masks
@@ -249,7 +250,6 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
         job.SizeVox = n;
         job.SizeVox2 = n * n;
         job.AlteredOnly = alteredOnly;
-        job.FullOutput = false;
         engine::NativeArray<uint64_t> masks(2 * n * n, engine::Allocator::TempJob);
         if (way == 0) {
             for (int i = 0; i < n * n * n; ++i)
@@ -269,11 +269,18 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
         const int indices = std::min(triangles.Count(), MarchingCubesJob::OutputCapacity);
         for (int t = 0; t + 2 < indices; t += 3) {
             Triangle triangle;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
+                const int v = out.outTriangles[t + k];
+                float* at = triangle.data() + 12 * k;
                 for (int a = 0; a < 3; ++a) {
-                    triangle[3 * k + a] = out.outVertices[out.outTriangles[t + k]][a];
-                    triangle[9 + 3 * k + a] = out.outNormals[out.outTriangles[t + k]][a];
+                    at[a] = out.outVertices[v][a];
+                    at[3 + a] = out.outNormals[v][a];
                 }
+                at[6] = out.outUV1s[v].x;
+                at[7] = out.outUV1s[v].y;
+                for (int a = 0; a < 4; ++a)
+                    at[8 + a] = out.outColors[v][a];
+            }
             surface.insert(triangle);
         }
         masks.Dispose();
