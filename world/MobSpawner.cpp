@@ -90,9 +90,8 @@ void MobSpawner::SpawnOne() {
     const float range = static_cast<float>(spawnRange);
     const Vector3 probe(Random::Range(centre.x - range, centre.x + range), centre.y + kProbeHeight,
                         Random::Range(centre.z - range, centre.z + range));
-    if (!CheckRay(probe)) return;
     RaycastHit ground;
-    Physics::Raycast(probe, Vector3::down, ground, kProbeLength);
+    if (!ProbeTerrain(probe, ground)) return;
     const Quaternion turn = Quaternion::Euler(0, static_cast<float>(Random::Range(0, 180)), 0);
     GameObject* spawn = Object::Instantiate(monsterToSpawn.get(), ground.point, turn);
     spawn->transform()->SetParent(sParent.get());
@@ -104,6 +103,10 @@ void MobSpawner::SpawnOne() {
 
 bool MobSpawner::CheckRay(const Vector3& point) const {
     RaycastHit hit;
+    return ProbeTerrain(point, hit);
+}
+
+bool MobSpawner::ProbeTerrain(const Vector3& point, RaycastHit& hit) {
     if (!Physics::Raycast(point, Vector3::down, hit, kProbeLength)) return false;
     return hit.collider && hit.collider->CompareTag("Terrain");
 }

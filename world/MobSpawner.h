@@ -6,6 +6,10 @@
 #include "engine/math/Vector3.h"
 #include "engine/scene/Behaviour.h"
 
+namespace engine {
+struct RaycastHit;
+}
+
 /// A trigger volume that keeps up to `numberOfMobsAtOnce` creatures of one kind
 /// alive around itself while the player is inside, optionally only at night (outside
 /// the hours 7 to 18). The spawns live under `sParent`, which is shown only while the
@@ -52,6 +56,8 @@ private:
     /// One spawn at a random point of the square, when the ground there is terrain.
     void SpawnOne();
     void ShowSpawns(bool visible);
+    /// CheckRay, keeping the hit.
+    static bool ProbeTerrain(const engine::Vector3& point, engine::RaycastHit& hit);
 
     engine::CoroutineHandle loop_;
 };
