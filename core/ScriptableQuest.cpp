@@ -1,7 +1,11 @@
 #include "core/ScriptableQuest.h"
 
 #include "core/Extensions.h"
+#include "core/chatBox.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/Transform.h"
+#include "player/PlayerLook.h"
+#include "world/PlayerQuests.h"
 
 using namespace engine;
 
@@ -33,4 +37,41 @@ const DefinitionDictionary<ScriptableQuest>& ScriptableQuest::dict() {
 
 ScriptableQuest& ScriptableQuest::Get(const std::string& name) {
     return GetDefinition(dict(), "ScriptableQuest", name);
+}
+
+std::string Quest::predecessor() const {
+    const ScriptableQuest& d = data();
+    return d.predecessor ? d.predecessor->name() : std::string();
+}
+
+void Quest::OnKilled(GameObject* player, int questIndex, GameObject* victim) const {
+    data().OnKilled(player, questIndex, victim);
+}
+
+void Quest::OnLocation(GameObject* player, int questIndex, Collider* location) const {
+    ScriptableQuest& d = data();
+    auto* log = player ? player->GetComponent<PlayerQuests>() : nullptr;
+    const auto entry = [&]() -> const Quest* {
+        if (!log || questIndex < 0 || static_cast<size_t>(questIndex) >= log->quests.size())
+            return nullptr;
+        return &log->quests[static_cast<size_t>(questIndex)];
+    };
+    const int before = entry() ? entry()->field0 : 0;
+    d.OnLocation(player, questIndex, location);
+    if (entry() && entry()->field0 != before && PlayerLook::player)
+        chatBox::fm("Found Location!", Color::blue, PlayerLook::player->transform());
+}
+
+bool Quest::IsFulfilled(GameObject* player) const {
+    return data().IsFulfilled(player, *this);
+}
+
+void Quest::OnCompleted(GameObject* player) const {
+    data().OnCompleted(player, *this);
+}
+
+std::string Quest::ToolTip(GameObject* player) const {
+    std::string tip = data().ToolTip(player, *this);
+    ReplaceAll(tip, "{STATUS}", IsFulfilled(player) ? "<i>Complete!</i>" : "");
+    return tip;
 }

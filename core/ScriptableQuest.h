@@ -43,5 +43,23 @@ struct Quest {
 
     Quest() = default;
     explicit Quest(const ScriptableQuest& data) : name(data.name()) {}
+    /// Every question below asks the definition registered under `name` anew and
+    /// raises KeyNotFoundError when there is none.
     ScriptableQuest& data() const { return ScriptableQuest::Get(name); }
+
+    int requiredLevel() const { return data().requiredLevel; }
+    /// Empty when the quest has no predecessor.
+    std::string predecessor() const;
+    int64_t rewardGold() const { return data().rewardGold; }
+    int64_t rewardExperience() const { return data().rewardExperience; }
+    ScriptableItem* rewardItem() const { return data().rewardItem.get(); }
+
+    void OnKilled(engine::GameObject* player, int questIndex, engine::GameObject* victim) const;
+    /// "Found Location!" floats above the local player when the place reached is this
+    /// entry's own (the entry changed), not for every open quest.
+    void OnLocation(engine::GameObject* player, int questIndex, engine::Collider* location) const;
+    bool IsFulfilled(engine::GameObject* player) const;
+    void OnCompleted(engine::GameObject* player) const;
+    /// The definition's tooltip with "{STATUS}" as "<i>Complete!</i>" once fulfilled.
+    std::string ToolTip(engine::GameObject* player) const;
 };
