@@ -294,8 +294,7 @@ void Combat::DealDamageAt(GameObject* other, int amountdd, const Vector3& hitPoi
 Coroutine Combat::DealDamageAt1(Ref<GameObject> other, int amountdd, Vector3 hitPoint,
                                 Vector3 hitNormal, Ref<Collider> hitCollider, bool stuns,
                                 bool sickens, bool confuses, bool bleeds, bool burns,
-                                float statusChance, float timeToWait,
-                                [[maybe_unused]] std::string wepType,
+                                float statusChance, float timeToWait, std::string wepType,
                                 std::weak_ptr<VegetationInstance> vege) {
     if (!pE) pE = GetComponent<Experience>();
     co_await WaitForSeconds(timeToWait);
@@ -304,9 +303,10 @@ Coroutine Combat::DealDamageAt1(Ref<GameObject> other, int amountdd, Vector3 hit
     const Ref<Skills> skills = other ? other->GetComponent<Skills>() : nullptr;
     if (skills) skills->attacked = true;
 
-    // Blows on trees, rocks and ores harvest them by weapon type instead; that arrives
-    // with the vegetation kit. The target's cast is left alone either way.
-    if (vege.expired() && other) {
+    // Blows on trees, rocks and ores harvest them by weapon type instead.
+    if (const std::shared_ptr<VegetationInstance> vegetation = vege.lock()) {
+        Harvest(*vegetation, wepType);
+    } else if (other) {
         Strike(other, amountdd, hitPoint, hitNormal, hitCollider.get(), stuns, sickens, confuses,
                bleeds, burns, statusChance);
     }
@@ -325,12 +325,7 @@ void Combat::Strike(Ref<GameObject> other, int amountdd, const Vector3& hitPoint
     const Ref<Combat> target = otherCombat;
     if (!health || !target || health->current() < 1 || target->invincible) return;
 
-    if (!onMonster) {
-        const int r = Random::Range(0, 100);
-        // A fire zone or trap is no creature and has no experience to gain.
-        if (baseLuck1 * 0.3f + static_cast<float>(r) + baseFocus1 * 0.2f > 85 && pE)
-            pE->SetCurrent(pE->current() + 1);
-    }
+    MaybeGainExperience();
 
     float multiplier = 1;
     if (hitCollider) {
@@ -348,6 +343,14 @@ void Combat::Strike(Ref<GameObject> other, int amountdd, const Vector3& hitPoint
     if (target) target->ShowDamageEffect(dealt, hitPoint, hitNormal);
     if (target) target->onReceivedDamage.Invoke(gameObject(), dealt);
     if (other && health && health->current() == 0) onKilledEnemy.Invoke(other.get());
+}
+
+void Combat::MaybeGainExperience() {
+    if (onMonster) return;
+    const int r = Random::Range(0, 100);
+    // A fire zone or trap is no creature and has no experience to gain.
+    if (baseLuck1 * 0.3f + static_cast<float>(r) + baseFocus1 * 0.2f > 85 && pE)
+        pE->SetCurrent(pE->current() + 1);
 }
 
 void Combat::ShowDamageEffect(int /*amount*/, const Vector3& hitPoint, const Vector3& hitNormal) {

@@ -219,6 +219,11 @@ private:
                 engine::Collider* hitCollider, bool stuns, bool sickens, bool confuses, bool bleeds,
                 bool burns, float statusChance);
     engine::Coroutine RunStatus(Status status, engine::Ref<Combat> fighter, int damage);
+    /// A blow on a tree, rock or ore: it loses health and may drop resources into the
+    /// bag; one already used up is removed instead.
+    void Harvest(engine::VegetationInstance& vegetation, const std::string& wepType);
+    /// One point of experience now and then for a player's blow.
+    void MaybeGainExperience();
     /// Seconds-scale base of a status's length and tick damage on this fighter.
     float StatusBase() const;
 };

@@ -19,6 +19,7 @@
 #include "engine/data/Application.h"
 #include "engine/data/Preferences.h"
 #include "engine/data/tests/TempFolder.h"
+#include "engine/kits/vegetation/VegetationInstance.h"
 #include "engine/math/Math.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/Runtime.h"
@@ -400,9 +401,8 @@ TEST_F(CombatTest, BlowOnVegetationLeavesTheTargetsCastAlone) {
     Combat* target = Fighter("terrain", Kind::Thing, 40);
     auto* skills = target->gameObject()->AddComponent<PlayerSkills>();
     TakeTexts();
-    // Any live handle stands for an instance here; what harvesting does with it is
-    // the vegetation kit's business.
-    const std::shared_ptr<VegetationInstance> tree(nullptr, [](VegetationInstance*) {});
+    // A used-up instance: the blow only removes it.
+    const auto tree = std::make_shared<VegetationInstance>();
     attacker->DealDamageAt(target->gameObject(), 10, Vector3(), Vector3::up, nullptr, false, false,
                            false, false, false, 0, 0, "Axe", tree);
     Runtime::Get().Step(kFrame);
