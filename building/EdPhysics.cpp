@@ -1,8 +1,10 @@
 #include "building/EdPhysics.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "building/EdPhysicsObject.h"
 #include "engine/physics/Physics.h"
@@ -11,9 +13,31 @@
 using namespace engine;
 
 namespace {
-std::vector<Ref<EdPhysicsObject>>& registry() {
-    static std::vector<Ref<EdPhysicsObject>> objects;
-    return objects;
+// Boxes in registration order. A settlement holds tens of thousands of sockets and the
+// area of interest switches them by the hundred, so leaving is a look-up that empties
+// the box's slot; the emptied slots are squeezed out once they are half the list.
+struct Registry {
+    std::vector<Ref<EdPhysicsObject>> slots;
+    std::unordered_map<const EdPhysicsObject*, size_t> index;
+    size_t empty = 0;
+
+    /// The slot that holds `o` now; none for a box that left or was destroyed.
+    std::optional<size_t> Find(const EdPhysicsObject* o) const {
+        const auto it = index.find(o);
+        if (it == index.end() || slots[it->second].get() != o) return std::nullopt;
+        return it->second;
+    }
+    void Compact() {
+        std::erase_if(slots, [](const Ref<EdPhysicsObject>& o) { return !o; });
+        index.clear();
+        for (size_t i = 0; i < slots.size(); ++i)
+            index[slots[i].get()] = i;
+        empty = 0;
+    }
+};
+Registry& registry() {
+    static Registry r;
+    return r;
 }
 }  // namespace
 
@@ -39,18 +63,25 @@ void EdPhysicsHitsArray::Sort() {
 }
 
 void EdPhysics::AddPhysicsObject(EdPhysicsObject* pObject) {
-    registry().emplace_back(pObject);
+    Registry& r = registry();
+    if (!pObject || r.Find(pObject)) return;
+    r.index[pObject] = r.slots.size();
+    r.slots.emplace_back(pObject);
 }
 
 void EdPhysics::RemovePhysicsObject(EdPhysicsObject* pObject) {
-    auto& r = registry();
-    // Boxes destroyed without being disabled (a torn-down scene) go too.
-    std::erase_if(r, [pObject](const Ref<EdPhysicsObject>& o) { return !o || o == pObject; });
+    Registry& r = registry();
+    const std::optional<size_t> at = r.Find(pObject);
+    if (!at) return;
+    r.slots[*at].Reset();
+    r.index.erase(pObject);
+    // Boxes destroyed without being disabled (a torn-down scene) read as empty too.
+    if (++r.empty * 2 > r.slots.size()) r.Compact();
 }
 
 std::vector<EdPhysicsObject*> EdPhysics::physicsObjects() {
     std::vector<EdPhysicsObject*> out;
-    for (const auto& o : registry()) {
+    for (const auto& o : registry().slots) {
         if (o) out.push_back(o.get());
     }
     return out;
@@ -111,5 +142,5 @@ bool EdPhysics::Raycast(const Ray& ray, std::shared_ptr<EdPhysicsHit>& hit, floa
 }
 
 void EdPhysics::Reset() {
-    registry().clear();
+    registry() = Registry{};
 }
