@@ -251,6 +251,7 @@ void BaseBuildingGroup::Batch(bool value, BaseBuilding* updatedBuilding, bool ad
         BatchUtility::UpdateBatchData(GetUpdatedBatchData(updatedBuilding, added), added,
                                       *batchData_);
     }
+    if (!batchData_) return;
     const int layer = LayersData::DefaultBuildingLayer();
     for (BatchClass& c : batchData_->renderesData) {
         c.RemoveDestroyedFilters();

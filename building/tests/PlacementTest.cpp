@@ -178,6 +178,34 @@ TEST_F(PlacementTest, HitsWithoutAFittingSocketMoveThePreviewOnlyWhereTheyShould
     EXPECT_EQ(prop->SnappedTo.get(), nullptr);
 }
 
+// On a new socket a part may turn step by step about its own axis until its
+// conditions hold, but no more steps than it is given.
+TEST_F(PlacementTest, APartTurnsOnANewSocketUntilItsConditionsHold) {
+    for (const int steps : {4, 0}) {
+        Clean();
+        GameObject* socket = Spawn(Socket("Loose", Vector3::zero, kWall, kSocketBased));
+        // The support it needs lies to its right; its condition looks ahead.
+        Spawn(Part("Support", kFoundation, kSocketBased, {Box("Model", {2, 0.5f, 0}, {1, 1, 1})}))
+            ->GetComponent<BaseBuilding>()
+            ->SetIsBeingPlaced(false);
+        nlohmann::json ahead = {{"name", "Ahead"},
+                                {"position", {0, 0.5f, 0}},
+                                {"components",
+                                 {{{"type", "CheckForBuildingCondition"},
+                                   {"fields", {{"buildings", kFoundation}, {"distance", 3}}}}}}};
+        BaseBuilding* wall =
+            Spawn(Part("Wall", kWall, kSocketBased, {ahead},
+                       {{"rotateToFit", true}, {"rotateAxis", "Y"}, {"rotationSteps", steps}}))
+                ->GetComponent<BaseBuilding>();
+        EdPhysicsHitsArray hits;
+        auto h = std::make_shared<EdPhysicsHit>();
+        h->transform = socket->transform();
+        hits.AddToList(h);
+        EXPECT_EQ(wall->HandlePlacing(hits), steps > 0) << steps;
+        EXPECT_NEAR(wall->transform()->eulerAngles().y, steps > 0 ? 90 : 0, 1e-3f) << steps;
+    }
+}
+
 // Health stays within bounds and destroys at 0, once; a part placed again keeps its
 // first uid while the counter moves on.
 TEST_F(PlacementTest, HealthDestroysOnceAndAPartKeepsItsFirstUid) {
