@@ -13,7 +13,7 @@
 using namespace engine;
 
 ROLVEX_REFLECT(UIHud, Behaviour, _pM, openedStats, isOpen, HPPanel1, HPPanelInfo1, jump, autoRun,
-               dodging, HPPanelText1, slider, HPPanelInfoText1);
+               dodging, HPPanelText1, slider, HPPanelInfoText1, craftingWindow);
 
 UIHud* UIHud::Find() {
     GameObject* hud = GameObject::FindWithTag("HUD");
@@ -70,5 +70,7 @@ namespace {
     UIHud::HPPanelInfo = nullptr;
     UIHud::HPPanelText = nullptr;
     UIHud::sliderS = nullptr;
+    UIHud::timer = 0;
+    UIHud::Maxtimer = 0;
 });
 }  // namespace

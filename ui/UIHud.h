@@ -35,6 +35,8 @@ public:
     /// The enemy-details panel's label; a creature writes its statistics here when
     /// selected.
     engine::Ref<engine::Text> HPPanelInfoText1;
+    /// The anvil crafting window's object (it carries recipeD1); anvils open it.
+    engine::Ref<engine::GameObject> craftingWindow;
 
     /// The creature target panel and its info panel, published at start.
     static inline engine::Ref<engine::GameObject> HPPanel;
@@ -42,6 +44,10 @@ public:
     /// The enemy panel's label and health bar; the targeted creature fills them.
     static inline engine::Ref<engine::Text> HPPanelText;
     static inline engine::Ref<engine::Slider> sliderS;
+    /// The anvil craft countdown: seconds left, and the craft's full duration. One
+    /// craft counts down at a time, whichever anvil started it.
+    static inline float timer = 0;
+    static inline float Maxtimer = 0;
 
     /// The display on the object tagged "HUD"; null when there is none.
     static UIHud* Find();
