@@ -1,0 +1,7 @@
+#include "core/ScriptableDialogue.h"
+
+#include "engine/scene/Reflect.h"
+
+using namespace engine;
+
+ROLVEX_REFLECT(ScriptableDialogue, DataAsset);
