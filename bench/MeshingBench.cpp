@@ -116,10 +116,11 @@ void MakeTables() {
     pool.GetMCCorners();
 }
 
-/// Meshes the volume on the calling thread into `out`, as a chunk's visual mesh or,
-/// without fullOutput, as its collision mesh (positions, normals and triangles).
+/// Meshes the volume on the calling thread into `out` (with `normals` as the corner
+/// normal scratch), as a chunk's visual mesh or, without fullOutput, as its collision
+/// mesh (positions, normals and triangles).
 Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob::Out& out,
-                        bool fullOutput = true) {
+                        const NativeArray<engine::Vector3>& normals, bool fullOutput = true) {
     auto& pool = Burrowix::NativeCollectionsPool::Instance();
     NativeCounter vertices(Allocator::TempJob, 1), triangles(Allocator::TempJob, 3);
     MarchingCubesJob job(pool.GetMCEdgeTable(), pool.GetMCTriTable(), pool.GetMCCorners(),
@@ -129,15 +130,24 @@ Counts MeshOnThisThread(const NativeArray<Voxel>& voxels, const MarchingCubesJob
     job.SizeVox = kSize;
     job.SizeVox2 = kSize * kSize;
     job.FullOutput = fullOutput;
-    // The two passes of a chunk's meshing, as the game runs them (on one thread here).
+    // The passes of a chunk's meshing, as the game runs them (on one thread here).
     NativeArray<uint64_t> rowMasks(2 * kSize * kSize, Allocator::TempJob,
                                    engine::NativeArrayOptions::UninitializedMemory);
     job.rowMasks = rowMasks;
     for (int row = 0; row < kSize * kSize; ++row)
         job.PrepareRow(row);
+    NativeArray<uint64_t> cellMasks(kSize * kSize, Allocator::TempJob,
+                                    engine::NativeArrayOptions::UninitializedMemory);
+    job.cellMasks = cellMasks;
+    for (int row = 0; row < kSize * kSize; ++row)
+        job.PrepareCells(row);
+    job.cornerNormals = normals;
+    for (int row = 0; row < kSize * kSize; ++row)
+        job.PrepareNormals(row);
     for (int row = 0; row < kSize * kSize; ++row)
         job.ExecuteRow(row);
     rowMasks.Dispose();
+    cellMasks.Dispose();
     Counts counts{vertices.Count(), triangles.Count() / 3};
     vertices.Dispose();
     triangles.Dispose();
@@ -159,9 +169,10 @@ void BM_MeshOneChunk(benchmark::State& state) {
     NativeArray<Voxel> voxels(std::span<const Voxel>(volume), Allocator::Persistent);
     MakeTables();
     const MarchingCubesJob::Out& out = Burrowix::NativeCollectionsPool::Instance().GetMCOut();
+    const auto& normals = Burrowix::NativeCollectionsPool::Instance().GetMCCornerNormals(kCount);
     Counts counts;
     for (auto _ : state) {
-        counts = MeshOnThisThread(voxels, out);
+        counts = MeshOnThisThread(voxels, out, normals);
         benchmark::DoNotOptimize(counts);
     }
     state.SetLabel(kNames[kind]);
@@ -196,6 +207,7 @@ void BM_RatioToFlyingEdges(benchmark::State& state) {
     NativeArray<Voxel> voxels(std::span<const Voxel>(volume), Allocator::Persistent);
     MakeTables();
     const MarchingCubesJob::Out& out = Burrowix::NativeCollectionsPool::Instance().GetMCOut();
+    const auto& normals = Burrowix::NativeCollectionsPool::Instance().GetMCCornerNormals(kCount);
     rolvex_bench::FlyingEdgesReference::UseOneThread();
     const std::vector<float> values = CornerValues(volume);
     rolvex_bench::FlyingEdgesReference reference(values.data(), kCorners, 0.0f);
@@ -207,13 +219,13 @@ void BM_RatioToFlyingEdges(benchmark::State& state) {
     };
     for (auto _ : state) {
         const auto start = Clock::now();
-        collider = MeshOnThisThread(voxels, out, false);
+        collider = MeshOnThisThread(voxels, out, normals, false);
         benchmark::DoNotOptimize(collider);
         const auto second = Clock::now();
         theirs.vertices = reference.Contour(theirs.triangles);
         benchmark::DoNotOptimize(theirs);
         const auto third = Clock::now();
-        visual = MeshOnThisThread(voxels, out, true);
+        visual = MeshOnThisThread(voxels, out, normals, true);
         benchmark::DoNotOptimize(visual);
         const auto end = Clock::now();
         colliderSeconds += seconds(start, second);
@@ -251,8 +263,11 @@ void BM_ChunksPerSecond(benchmark::State& state) {
     }
     MakeTables();
     std::vector<MarchingCubesJob::Out> outs;
-    for (int t = 0; t < threads; ++t)
+    std::vector<NativeArray<engine::Vector3>> normals;
+    for (int t = 0; t < threads; ++t) {
         outs.push_back(MarchingCubesJob::Out::New());
+        normals.emplace_back(kCount, Allocator::Persistent);
+    }
     const int chunksPerRound = 16 * threads;
     for (auto _ : state) {
         std::atomic<int> next{0};
@@ -261,7 +276,7 @@ void BM_ChunksPerSecond(benchmark::State& state) {
             workers.emplace_back([&, t] {
                 for (int chunk; (chunk = next.fetch_add(1)) < chunksPerRound;)
                     MeshOnThisThread(volumes[static_cast<size_t>(chunk) % volumes.size()],
-                                     outs[static_cast<size_t>(t)]);
+                                     outs[static_cast<size_t>(t)], normals[static_cast<size_t>(t)]);
             });
         for (auto& w : workers)
             w.join();
@@ -271,6 +286,8 @@ void BM_ChunksPerSecond(benchmark::State& state) {
     state.SetLabel(std::to_string(threads) + " threads");
     for (auto& o : outs)
         o.Dispose();
+    for (auto& n : normals)
+        n.Dispose();
     for (auto& v : volumes)
         v.Dispose();
 }

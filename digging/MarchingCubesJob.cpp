@@ -342,6 +342,49 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         return;
     }
 
+    uint64_t cells = cellMasks.IsCreated() ? cellMasks[row] : CandidateCells(row);
+    // The row's cells the surface crosses, then one reservation for all their
+    // vertices and, once meshed, one for all their triangles.
+    int found[64];
+    int cubeIndices[64];
+    int cellCount = 0, vertexCount = 0;
+    while (cells) {
+        const int zi = std::countr_zero(cells);
+        cells &= cells - 1;
+        Voxel c[8];
+        const int cubeIndex = gather(zi, c);
+        found[cellCount] = zi;
+        cubeIndices[cellCount++] = cubeIndex;
+        vertexCount += EdgeCount(edgeTable[cubeIndex]);
+    }
+    if (cellCount == 0) return;
+    RowNormals normals;
+    normals.prepared = cornerNormals.IsCreated();
+    int v = vertexCounter.Add(vertexCount) - vertexCount;
+    int32_t triangles[64 * 15];
+    int indices = 0;
+    int previous = -1;
+    for (int i = 0; i < cellCount; ++i) {
+        const int zi = found[i];
+        if (zi == previous + lod)
+            normals.Advance();
+        else
+            normals.Reset();
+        previous = zi;
+        Voxel c[8];
+        gather(zi, c);
+        indices += MeshCell(xi, yi, zi, cubeIndices[i], c, normals, v, triangles + indices);
+        v += EdgeCount(edgeTable[cubeIndices[i]]);
+    }
+    WriteTriangles(triangles, indices);
+}
+
+uint64_t MarchingCubesJob::CandidateCells(int row) const {
+    const int xi = row / SizeVox, yi = row % SizeVox;
+    const int limit = SizeVox - lod - 1;
+    if (xi >= limit || yi >= limit) return 0;
+    if (lod != 1 && (xi % lod != 0 || yi % lod != 0)) return 0;
+    const Voxel* grid = voxels.data();
     // Most cells have no surface. One bit per voxel of each of the four voxel rows says
     // whether it is inside the solid and whether it is altered; the cells the surface
     // crosses follow from those masks, and only they are meshed.
@@ -354,7 +397,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
             inside = rowMasks[2 * voxelRows[slot]];
             alteredHere = rowMasks[2 * voxelRows[slot] + 1];
         } else {
-            RowMasks(grid + slots[slot], SizeVox, inside, alteredHere);
+            RowMasks(grid + voxelRows[slot] * SizeVox, SizeVox, inside, alteredHere);
         }
         insideAll &= inside & (inside >> lod);
         outsideAll &= ~inside & (~inside >> lod);
@@ -373,39 +416,29 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     // above the threshold is what the OR of all eight being at or above it means).
     if (AlteredOnly) cells &= altered | (altered >> lod);
 
-    // The row's cells the surface crosses, then one reservation for all their
-    // vertices and, once meshed, one for all their triangles.
-    int found[64];
-    int cubeIndices[64];
-    int cellCount = 0, vertexCount = 0;
-    while (cells) {
-        const int zi = std::countr_zero(cells);
-        cells &= cells - 1;
-        Voxel c[8];
-        const int cubeIndex = gather(zi, c);
-        found[cellCount] = zi;
-        cubeIndices[cellCount++] = cubeIndex;
-        vertexCount += EdgeCount(edgeTable[cubeIndex]);
+    return cells;
+}
+
+void MarchingCubesJob::PrepareCells(int row) const {
+    cellMasks[row] = CandidateCells(row);
+}
+
+void MarchingCubesJob::PrepareNormals(int row) const {
+    // The voxels of this row that are corners of a cell the surface crosses: the cells
+    // of the four cell rows beside it, at their first and second faces.
+    const int x = row / SizeVox, y = row % SizeVox;
+    uint64_t needed = 0;
+    for (int dx = 0; dx <= lod; dx += lod)
+        for (int dy = 0; dy <= lod; dy += lod)
+            if (x >= dx && y >= dy) {
+                const uint64_t cells = cellMasks[(x - dx) * SizeVox + y - dy];
+                needed |= cells | (cells << lod);
+            }
+    const Voxel* grid = voxels.data();
+    for (; needed; needed &= needed - 1) {
+        const int i = row * SizeVox + std::countr_zero(needed);
+        cornerNormals[i] = GradientNormal(grid, i, SizeVox, SizeVox2, grid[i].Value);
     }
-    if (cellCount == 0) return;
-    RowNormals normals;
-    int v = vertexCounter.Add(vertexCount) - vertexCount;
-    int32_t triangles[64 * 15];
-    int indices = 0;
-    int previous = -1;
-    for (int i = 0; i < cellCount; ++i) {
-        const int zi = found[i];
-        if (zi == previous + lod)
-            normals.Advance();
-        else
-            normals.Reset();
-        previous = zi;
-        Voxel c[8];
-        gather(zi, c);
-        indices += MeshCell(xi, yi, zi, cubeIndices[i], c, normals, v, triangles + indices);
-        v += EdgeCount(edgeTable[cubeIndices[i]]);
-    }
-    WriteTriangles(triangles, indices);
 }
 
 void MarchingCubesJob::PrepareRow(int row) const {
@@ -438,7 +471,16 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
     for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1)
         needed |= kEdgeCornerMasks[std::countr_zero(m)];
     const Vector3* norms[8];
-    for (uint32_t m = needed; m; m &= m - 1) {
+    if (normals.prepared) {
+        const int first = xi * SizeVox2 + yi * SizeVox + zi;
+        for (uint32_t m = needed; m; m &= m - 1) {
+            const int k = std::countr_zero(m);
+            norms[k] = &cornerNormals[first + lod * (kCornerOffsets[k][0] * SizeVox2 +
+                                                     kCornerOffsets[k][1] * SizeVox +
+                                                     kCornerOffsets[k][2])];
+        }
+    }
+    for (uint32_t m = normals.prepared ? 0 : needed; m; m &= m - 1) {
         const int k = std::countr_zero(m);
         const int f = kFaceOf[k], slot = kSlotOf[k];
         if (!(normals.known[f] & (1 << slot))) {

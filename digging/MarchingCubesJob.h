@@ -94,6 +94,11 @@ struct MarchingCubesJob {
     /// the solid (first entry) and whether it is altered (second), so that each row is
     /// read once rather than by each of the four cell rows beside it.
     engine::NativeArray<uint64_t> rowMasks;
+    /// Optional, SizeVox² entries (needs rowMasks): CandidateCells of each cell row.
+    engine::NativeArray<uint64_t> cellMasks;
+    /// Optional, SizeVox³ entries (needs cellMasks): the corner normals PrepareNormals
+    /// makes, by voxel index; entries at no cell the surface crosses stay as they were.
+    engine::NativeArray<engine::Vector3> cornerNormals;
     float Isovalue = 0;
     uint8_t AlteredOnly = 1;
     /// Off for collision meshes: positions, normals and triangles only.
@@ -117,6 +122,17 @@ struct MarchingCubesJob {
     /// Fills the two masks of voxel row `row` (same numbering) in rowMasks. Every row's
     /// masks must be made before any ExecuteRow reads them. SizeVox at most 64.
     void PrepareRow(int row) const;
+    /// After every PrepareRow: CandidateCells of cell row `row` into cellMasks, which
+    /// ExecuteRow then reads when it is made.
+    void PrepareCells(int row) const;
+    /// After every PrepareCells: fills cornerNormals at the voxels of row `row` that
+    /// are corners of cells the surface crosses, each computed once rather than by each
+    /// of the up to eight cells around it. Every row's normals must be made before any
+    /// ExecuteRow reads them; ExecuteRow reads them when cornerNormals is made.
+    void PrepareNormals(int row) const;
+    /// The cells of cell row `row` (bit z: the cell starting at z) that the surface
+    /// crosses and, with AlteredOnly, that have an altered corner. SizeVox at most 64.
+    uint64_t CandidateCells(int row) const;
 
     /// Point on the edge p1..p2 where the field crosses Isovalue; a corner value
     /// within 1e-5 of zero puts it on that corner.
@@ -150,6 +166,8 @@ private:
         int32_t shared[2] = {-1, -1};
         /// Slots of this cell's vertices on edges 11 and 10, for the next cell.
         int32_t next[2] = {-1, -1};
+        /// The corner normals come from cornerNormals, made by PrepareNormals.
+        bool prepared = false;
         void Advance() {
             for (int c = 0; c < 4; ++c)
                 n[0][c] = n[1][c];

@@ -67,6 +67,17 @@ const MarchingCubesJob::Out& NativeCollectionsPool::GetMCOut() {
     return *mcOut;
 }
 
+const NativeArray<engine::Vector3>& NativeCollectionsPool::GetMCCornerNormals(int count) {
+    if (mcCornerNormals && mcCornerNormals->Length() < count) {
+        mcCornerNormals->Dispose();
+        mcCornerNormals.reset();
+    }
+    if (!mcCornerNormals)
+        mcCornerNormals.emplace(count, engine::Allocator::Persistent,
+                                engine::NativeArrayOptions::UninitializedMemory);
+    return *mcCornerNormals;
+}
+
 const NativeArray<int32_t>& NativeCollectionsPool::GetMCEdgeTable() {
     if (!mcEdgeTable) mcEdgeTable = NativeCopy(MarchingCubesTables::ConstEdgeTable);
     return *mcEdgeTable;
@@ -87,10 +98,12 @@ void NativeCollectionsPool::Dispose() {
     if (mcEdgeTable) mcEdgeTable->Dispose();
     if (mcTriTable) mcTriTable->Dispose();
     if (mcCorners) mcCorners->Dispose();
+    if (mcCornerNormals) mcCornerNormals->Dispose();
     mcOut.reset();
     mcEdgeTable.reset();
     mcTriTable.reset();
     mcCorners.reset();
+    mcCornerNormals.reset();
 }
 
 }  // namespace Burrowix

@@ -23,6 +23,9 @@ public:
     const engine::NativeArray<int32_t>& GetMCEdgeTable();
     const engine::NativeArray<int32_t>& GetMCTriTable();
     const engine::NativeArray<engine::Vector3>& GetMCCorners();
+    /// Scratch for the meshing job's corner normals: at least `count` entries, kept and
+    /// grown as needed (so its pages are touched once, not at every chunk).
+    const engine::NativeArray<engine::Vector3>& GetMCCornerNormals(int count);
     /// Frees every array held; the next Get makes fresh ones.
     void Dispose();
 
@@ -33,6 +36,7 @@ private:
     std::optional<engine::NativeArray<int32_t>> mcEdgeTable;
     std::optional<engine::NativeArray<int32_t>> mcTriTable;
     std::optional<engine::NativeArray<engine::Vector3>> mcCorners;
+    std::optional<engine::NativeArray<engine::Vector3>> mcCornerNormals;
 };
 
 }  // namespace Burrowix

@@ -69,7 +69,7 @@ std::unique_ptr<engine::Mesh> VoxelChunk::BuildMesh(int lod, float isovalue, boo
     job.AlteredOnly = alteredOnly;
     job.FullOutput = !colliderMesh;
     const int rows = sizeVox * sizeVox;
-    NativeArray<uint64_t> rowMasks;
+    NativeArray<uint64_t> rowMasks, cellMasks;
     if (sizeVox <= 64) {
         rowMasks = NativeArray<uint64_t>(2 * rows, Allocator::TempJob,
                                          engine::NativeArrayOptions::UninitializedMemory);
@@ -77,11 +77,22 @@ std::unique_ptr<engine::Mesh> VoxelChunk::BuildMesh(int lod, float isovalue, boo
         engine::JobSystem::ParallelFor(rows, kMaskBatch, [&job](int row) {
             job.PrepareRow(row);
         }).Complete();
+        cellMasks = NativeArray<uint64_t>(rows, Allocator::TempJob,
+                                          engine::NativeArrayOptions::UninitializedMemory);
+        job.cellMasks = cellMasks;
+        engine::JobSystem::ParallelFor(rows, kMaskBatch, [&job](int row) {
+            job.PrepareCells(row);
+        }).Complete();
+        job.cornerNormals = pool.GetMCCornerNormals(rows * sizeVox);
+        engine::JobSystem::ParallelFor(rows, kMaskBatch, [&job](int row) {
+            job.PrepareNormals(row);
+        }).Complete();
     }
     engine::JobSystem::ParallelFor(rows, kMeshBatch, [&job](int row) {
         job.ExecuteRow(row);
     }).Complete();
     if (rowMasks.IsCreated()) rowMasks.Dispose();
+    if (cellMasks.IsCreated()) cellMasks.Dispose();
 
     int vertexCount = vertexCounter.Count();
     int triangleCount = triangleCounter.Count();

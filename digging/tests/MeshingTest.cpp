@@ -236,8 +236,8 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
     using Triangle = std::array<float, 36>;
     auto& pool = Burrowix::NativeCollectionsPool::Instance();
     const MarchingCubesJob::Out& out = pool.GetMCOut();
-    // 0: every cell by Execute; 1: rows working out their masks; 2: rows with masks
-    // prepared first, as BuildMesh runs them.
+    // 0: every cell by Execute; 1: rows working out their masks; 2: rows with the
+    // voxel masks, cell masks and corner normals prepared first, as BuildMesh runs them.
     auto mesh = [&](int way, int lod, bool alteredOnly) {
         engine::NativeArray<Voxel> grid(std::span<const Voxel>(voxels->voxelArray),
                                         engine::Allocator::TempJob);
@@ -251,14 +251,22 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
         job.SizeVox2 = n * n;
         job.AlteredOnly = alteredOnly;
         engine::NativeArray<uint64_t> masks(2 * n * n, engine::Allocator::TempJob);
+        engine::NativeArray<uint64_t> cells(n * n, engine::Allocator::TempJob);
+        engine::NativeArray<Vector3> normals(n * n * n, engine::Allocator::TempJob);
         if (way == 0) {
             for (int i = 0; i < n * n * n; ++i)
                 job.Execute(i);
         } else {
             if (way == 2) {
                 job.rowMasks = masks;
+                job.cellMasks = cells;
+                job.cornerNormals = normals;
                 for (int row = 0; row < n * n; ++row)
                     job.PrepareRow(row);
+                for (int row = 0; row < n * n; ++row)
+                    job.PrepareCells(row);
+                for (int row = 0; row < n * n; ++row)
+                    job.PrepareNormals(row);
             }
             for (int row = 0; row < n * n; ++row)
                 job.ExecuteRow(row);
@@ -284,6 +292,8 @@ TEST_F(MeshingTest, RowsMeshTheSameSurfaceAsCellsOneByOne) {
             surface.insert(triangle);
         }
         masks.Dispose();
+        cells.Dispose();
+        normals.Dispose();
         grid.Dispose();
         vertices.Dispose();
         triangles.Dispose();
