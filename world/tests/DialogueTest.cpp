@@ -3,14 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Combat.h"
-#include "core/Experience.h"
-#include "core/Health.h"
-#include "core/Level.h"
-#include "core/ScriptableQuest.h"
-#include "core/tests/FloatingTextCapture.h"
-#include "engine/data/Resources.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"
@@ -25,28 +17,18 @@
 #include "world/NpcTrading.h"
 #include "world/PlayerQuests.h"
 #include "world/QuestsTradingCloseDialogue.h"
+#include "world/tests/QuestFixture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-// A living player at the origin with a quest log, the dialogue and trading windows
-// (one answer button template with a caption), the main panel, and characters made
-// on demand, over the quest test assets.
-class DialogueTest : public ::testing::Test {
+// The quest fixture's player with the dialogue and trading windows (one answer
+// button template with a caption), the main panel, and characters made on demand.
+class DialogueTest : public QuestFixture {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        originalRoot = Resources::root();
-        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/world/tests/QuestResources");
-        texts = std::make_unique<FloatingTextCapture>();
-        GameObject* cam = GameObject::Create("Camera");
-        cam->SetTag("MainCamera");
-        cam->AddComponent<Camera>();
-        GameObject::Create("Marker")->SetTag("camText");
-
+        QuestFixture::SetUp();
         window = GameObject::Create("Dialogue Window")->AddComponent<UINpcDialogue>();
         window->panel = GameObject::Create("Dialogue Panel");
         window->panel->SetActive(false);
@@ -68,36 +50,8 @@ protected:
         holder->inventory = GameObject::Create("Bag Panel");
         holder->inventory->SetActive(false);
 
-        player = GameObject::Create("Player");
-        player->SetActive(false);
-        player->SetTag("Player");
-        PlayerLook::player = player;
-        auto* level = player->AddComponent<Level>();
-        level->max = 10;
-        health = player->AddComponent<Health>();
-        health->health = health;
-        bag = player->AddComponent<PlayerInventory>();
-        bag->slots.resize(3);
-        auto* experience = player->AddComponent<Experience>();
-        experience->level = level;
-        player->AddComponent<Combat>()->level = level;
-        player->AddComponent<PlayerLook>();
-        log = player->AddComponent<PlayerQuests>();
-        log->health = health;
-        log->level = level;
-        log->experience = experience;
-        log->inventory = bag;
-        player->SetActive(true);
         Frame();
-        texts->Take();
     }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        PlayerLook::player = nullptr;
-        Resources::SetRoot(originalRoot);
-    }
-    static void Frame() { Runtime::Get().Step(kFrame); }
-    static ScriptableQuest* Q(const std::string& name) { return &ScriptableQuest::Get(name); }
 
     /// A character at `at` whose first dialogue offers `quests`.
     NpcDialogue* MakeNpc(const Vector3& at, std::vector<ScriptableQuest*> quests, bool trades,
@@ -147,25 +101,19 @@ protected:
         log->quests[static_cast<size_t>(i)].field0 = name == "WolfHunt" ? 3 : 1;
     }
 
-    std::string originalRoot;
-    std::unique_ptr<FloatingTextCapture> texts;
     std::vector<std::unique_ptr<QuestsTradingCloseDialogue>> dialogues;
     UINpcDialogue* window = nullptr;
     UINpcTrading* trading = nullptr;
     panelHolder* holder = nullptr;
-    GameObject* player = nullptr;
-    Health* health = nullptr;
-    PlayerInventory* bag = nullptr;
-    PlayerQuests* log = nullptr;
 };
 
 TEST_F(DialogueTest, TheFirstDialogueOffersOpenAndAcceptableQuestsThenTradeAndClose) {
     // WolfHunt done, Ruins open, Pelts can be taken, Elder needs level 5.
-    log->quests.emplace_back(*Q("WolfHunt"));
+    log->quests.emplace_back(Q("WolfHunt"));
     log->quests.back().completed = true;
-    log->quests.emplace_back(*Q("Ruins"));
-    const std::vector<ScriptableQuest*> offered = {Q("WolfHunt"), Q("Ruins"), Q("Pelts"),
-                                                   Q("Elder")};
+    log->quests.emplace_back(Q("Ruins"));
+    const std::vector<ScriptableQuest*> offered = {&Q("WolfHunt"), &Q("Ruins"), &Q("Pelts"),
+                                                   &Q("Elder")};
     struct Case {
         const char* why;
         std::vector<ScriptableQuest*> quests;
@@ -197,7 +145,7 @@ TEST_F(DialogueTest, TheFirstDialogueOffersOpenAndAcceptableQuestsThenTradeAndCl
 }
 
 TEST_F(DialogueTest, AQuestIsAcceptedAndHandedInThroughItsDialogue) {
-    Tap(MakeNpc({0, 0, 2}, {Q("Ruins")}, false, false));
+    Tap(MakeNpc({0, 0, 2}, {&Q("Ruins")}, false, false));
     Press("Ruins");
     EXPECT_EQ(window->welcomeText->text, "Ruins: Pending");
     EXPECT_EQ(Buttons(), (std::vector<std::string>{"Accept", "Close"}));

@@ -3,73 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "core/Combat.h"
-#include "core/Experience.h"
-#include "core/Health.h"
-#include "core/Level.h"
-#include "core/ScriptableQuest.h"
-#include "core/tests/FloatingTextCapture.h"
 #include "engine/base/LogCapture.h"
-#include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/Camera.h"
-#include "engine/scene/Runtime.h"
-#include "engine/scene/Transform.h"
-#include "player/PlayerInventory.h"
-#include "player/PlayerLook.h"
-#include "world/PlayerQuests.h"
+#include "world/tests/QuestFixture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-// A living level-1 player with a three-slot bag, experience, a trained Combat and
-// the quest log, a main camera with its message marker, over the quest test assets.
-class QuestTest : public ::testing::Test {
+// The quest fixture with the player's trained attributes read.
+class QuestTest : public QuestFixture {
 protected:
     void SetUp() override {
-        Runtime::Get().Reset();
-        originalRoot = Resources::root();
-        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/world/tests/QuestResources");
-        texts = std::make_unique<FloatingTextCapture>();
-        GameObject* cam = GameObject::Create("Camera");
-        cam->SetTag("MainCamera");
-        cam->AddComponent<Camera>();
-        GameObject::Create("Marker")->SetTag("camText");
-
-        player = GameObject::Create("Player");
-        player->SetActive(false);
-        player->SetTag("Player");
-        PlayerLook::player = player;
-        level = player->AddComponent<Level>();
-        level->max = 10;
-        health = player->AddComponent<Health>();
-        health->health = health;
-        bag = player->AddComponent<PlayerInventory>();
-        bag->slots.resize(3);
-        experience = player->AddComponent<Experience>();
-        experience->level = level;
-        combat = player->AddComponent<Combat>();
-        combat->level = level;
-        player->AddComponent<PlayerLook>();
-        log = player->AddComponent<PlayerQuests>();
-        log->health = health;
-        log->level = level;
-        log->experience = experience;
-        log->inventory = bag;
-        player->SetActive(true);
-        Runtime::Get().Step(kFrame);
+        QuestFixture::SetUp();
         combat->updateSkills();
         texts->Take();
     }
-    void TearDown() override {
-        Runtime::Get().Reset();
-        PlayerLook::player = nullptr;
-        Resources::SetRoot(originalRoot);
-    }
-    static ScriptableQuest& Q(const std::string& name) { return ScriptableQuest::Get(name); }
     const Quest& Entry(const std::string& name) const {
         return log->quests.at(static_cast<size_t>(log->GetQuestIndexByName(name)));
     }
@@ -96,16 +45,6 @@ protected:
             if (s.color != Color::grey) out.push_back(s.text);
         return out;
     }
-
-    std::string originalRoot;
-    std::unique_ptr<FloatingTextCapture> texts;
-    GameObject* player = nullptr;
-    Level* level = nullptr;
-    Health* health = nullptr;
-    PlayerInventory* bag = nullptr;
-    Experience* experience = nullptr;
-    Combat* combat = nullptr;
-    PlayerQuests* log = nullptr;
 };
 
 TEST_F(QuestTest, AKillQuestCountsMatchingKillsUpToItsAmountAndPaysInOrder) {
