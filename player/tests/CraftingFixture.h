@@ -5,58 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "core/Combat.h"
-#include "core/Health.h"
-#include "core/Level.h"
-#include "core/tests/FloatingTextCapture.h"
 #include "engine/base/Random.h"
-#include "engine/data/Resources.h"
-#include "engine/scene/Runtime.h"
-#include "engine/scene/Transform.h"
-#include "player/PlayerInventory.h"
-#include "player/PlayerLook.h"
+#include "player/tests/PlayerFixture.h"
 
-// A living player with a bag of `bagSize` slots and a trained-attribute Combat whose
-// five roll values start at 0, over the crafting test assets (recipes sorted A_, B_,
-// ... so their registry order is their name order).
-class CraftingFixture : public ::testing::Test {
+// The player with a six-slot bag and a trained-attribute Combat whose five roll values
+// start at 0, over the crafting test assets (recipes sorted A_, B_, ... so their
+// registry order is their name order).
+class CraftingFixture : public PlayerFixture {
 protected:
-    static constexpr float kFrame = 0.02f;
+    CraftingFixture() : PlayerFixture("player/tests/CraftResources", 6, 20) {}
 
     void SetUp() override {
-        engine::Runtime::Get().Reset();
-        originalRoot = engine::Resources::root();
-        engine::Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/CraftResources");
-        texts = std::make_unique<FloatingTextCapture>();
-        player = engine::GameObject::Create("Player");
-        player->SetActive(false);
-        player->SetTag("Player");
-        PlayerLook::player = player;
-        player->AddComponent<Level>()->max = 20;
-        health = player->AddComponent<Health>();
-        health->health = health;
-        bag = player->AddComponent<PlayerInventory>();
-        bag->slots.resize(6);
-        combat = player->AddComponent<Combat>();
-        combat->level = player->GetComponent<Level>();
-        player->AddComponent<PlayerLook>();
-        player->SetActive(true);
-        Frame();
+        PlayerFixture::SetUp();
         combat->updateSkills();
         for (float* v : {&combat->baseCrafting1, &combat->baseIntelligence1, &combat->baseFocus1,
                          &combat->baseStength1, &combat->baseDexterity1})
             *v = 0;
         texts->Take();
     }
-    void TearDown() override {
-        engine::Runtime::Get().Reset();
-        PlayerLook::player = nullptr;
-        engine::Resources::SetRoot(originalRoot);
-    }
-    static void Frame() { engine::Runtime::Get().Step(kFrame); }
-    static void Seconds(float s) {
-        engine::Runtime::Get().StepFrames(static_cast<int>(s / kFrame + 0.5f), kFrame);
-    }
+    static void Seconds(float s) { stepping::Seconds(s); }
     static ItemSlot Slot(const std::string& name, int amount) {
         return ItemSlot(Item(name), engine::Vector3::zero, amount);
     }
@@ -81,11 +48,4 @@ protected:
             }
         }
     }
-
-    std::string originalRoot;
-    std::unique_ptr<FloatingTextCapture> texts;
-    engine::GameObject* player = nullptr;
-    Health* health = nullptr;
-    PlayerInventory* bag = nullptr;
-    Combat* combat = nullptr;
 };
