@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Extensions.h"
 #include "core/Utils.h"
+#include "engine/base/Time.h"
 
 using RolvexUtils::Utils;
 
@@ -20,6 +23,32 @@ TEST(UtilsTest, PrettySeconds) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Utils::PrettySeconds(c.seconds), c.text) << c.seconds;
+}
+
+// Frames every 0.1 s, a tap on some of them; when the test answers true.
+TEST(UtilsTest, DoubleTapCountsFromTheFirstTap) {
+    struct Case {
+        const char* name;
+        std::vector<int> tapFrames;
+        std::vector<int> doubleTapFrames;
+    };
+    const Case cases[] = {
+        {"two quick taps", {0, 3}, {3}},
+        {"idle frames don't move the window", {0, 6}, {}},
+        {"a tap after a second is a fresh first tap", {0, 12, 14}, {14}},
+        {"three taps in the window fire once", {0, 1, 2}, {1}},
+    };
+    for (const auto& c : cases) {
+        float clicked = 0, clicktime = 0;
+        std::vector<int> fired;
+        for (int frame = 0; frame <= 20; ++frame) {
+            engine::Time::time = 5.0f + 0.1f * static_cast<float>(frame);
+            const bool tap =
+                std::find(c.tapFrames.begin(), c.tapFrames.end(), frame) != c.tapFrames.end();
+            if (Utils::DoubleTap(clicked, clicktime, 0.5f, tap)) fired.push_back(frame);
+        }
+        EXPECT_EQ(fired, c.doubleTapFrames) << c.name;
+    }
 }
 
 TEST(UtilsTest, ClampRotationAroundXAxis) {
