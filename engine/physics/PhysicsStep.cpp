@@ -3,8 +3,11 @@
 // One fixed step: bring moved transforms in, simulate, write bodies back, then
 // deliver the step's trigger and collision callbacks.
 
+#include <algorithm>
+
 #include "engine/base/Debug.h"
 #include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace engine::physics_detail {
@@ -18,12 +21,37 @@ void World::Sync() {
         for (size_t i = 0; i < colliders_.size(); ++i)
             UpdateAttachment(*colliders_[i]);
     }
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderEntry& e = *colliders_[i];
+    changes_.Take(changedScratch_);
+    if (changedScratch_.empty()) return;
+    ++syncPass_;
+    syncScratch_.clear();
+    for (Transform* t : changedScratch_)
+        CollectColliders(t);
+    // In world order, as a full pass would meet them.
+    std::sort(syncScratch_.begin(), syncScratch_.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->slot < b->slot; });
+    for (ColliderEntry* e : syncScratch_) {
         bool structural = false;
-        if (!ChainChanged(e.chain, e.collider->transform(), structural)) continue;
-        if (structural) UpdateAttachment(e);
-        Refresh(e, false);
+        if (!ChainChanged(e->chain, e->collider->transform(), structural)) continue;
+        if (structural) UpdateAttachment(*e);
+        Refresh(*e, false);
+    }
+}
+
+void World::CollectColliders(Transform* root) {
+    walkScratch_.clear();
+    walkScratch_.push_back(root);
+    while (!walkScratch_.empty()) {
+        Transform* t = walkScratch_.back();
+        walkScratch_.pop_back();
+        for (const auto& component : t->gameObject()->components()) {
+            auto* c = dynamic_cast<Collider*>(component.get());
+            if (!c || !c->entry_ || c->entry_->syncPass == syncPass_) continue;
+            c->entry_->syncPass = syncPass_;
+            syncScratch_.push_back(c->entry_.get());
+        }
+        for (Transform* child : t->children())
+            walkScratch_.push_back(child);
     }
 }
 

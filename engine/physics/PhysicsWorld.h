@@ -16,6 +16,7 @@
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/physics/Collision.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/TransformChangeList.h"
 
 namespace engine {
 class Collider;
@@ -51,6 +52,8 @@ struct ColliderEntry {
     size_t slot = 0;
     ColliderGeometry geometry;
     std::vector<ChainLink> chain;
+    /// The sync that last looked at this entry.
+    uint64_t syncPass = 0;
     /// The broadphase proxy for queries; for a static solid collider also the
     /// fixed object bodies collide with. Present while the geometry isn't empty.
     std::unique_ptr<btCollisionObject> object;
@@ -202,6 +205,8 @@ public:
 private:
     World();
 
+    /// Colliders of `t` and everything below it, once per sync, into syncScratch_.
+    void CollectColliders(Transform* t);
     void Insert(ColliderEntry& e);
     void Extract(ColliderEntry& e);
     /// Out of the broadphase and back in, for a new trigger flag or body.
@@ -239,6 +244,13 @@ private:
     std::set<std::pair<int, int>> ignoredPairs_;
     std::set<int> warnedConcave_;
     uint64_t syncedEpoch_ = ~uint64_t(0);
+    /// Transforms moved since the last sync: a sync looks only at the colliders on
+    /// and below them, so a query after k moves costs O(k), not O(colliders).
+    TransformChangeList changes_;
+    std::vector<Transform*> changedScratch_;
+    std::vector<Transform*> walkScratch_;
+    std::vector<ColliderEntry*> syncScratch_;
+    uint64_t syncPass_ = 0;
     bool attachmentsDirty_ = false;
     bool stepping_ = false;
 };

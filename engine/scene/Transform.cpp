@@ -8,9 +8,14 @@
 
 namespace engine {
 
+Transform::~Transform() {
+    TransformChangeList::Forget(*this);
+}
+
 void Transform::Touch() {
     hasChanged = true;
     ++changeEpoch_;
+    TransformChangeList::Record(*this);
 }
 
 void Transform::SetLocalPosition(const Vector3& v) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/TransformChangeList.h"
 
 namespace engine {
 
@@ -17,6 +19,8 @@ enum class Space { World, Self };
 /// Stores the local pose; world values are derived from the parents on request.
 class Transform : public Component {
 public:
+    ~Transform() override;
+
     // ---- local pose ----
     const Vector3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vector3& v);
@@ -95,6 +99,7 @@ protected:
 private:
     friend class GameObject;
     friend class Runtime;
+    friend class TransformChangeList;
     void Touch();
     void RemoveChild(Transform* child);
 
@@ -103,6 +108,8 @@ private:
     Vector3 localScale_ = Vector3::one;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    /// This transform's place in each change list, -1 where it isn't listed.
+    std::array<int32_t, TransformChangeList::kMaxLists> changeSlots_{-1, -1, -1, -1};
     static inline uint64_t changeEpoch_ = 0;
 };
 

@@ -276,3 +276,73 @@ TEST_F(Colliders, DestroyedHitsReadNull) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Queries bring in only the transforms that changed since the last one, so a
+// collider must follow every change made above it as well as its own.
+TEST_F(Colliders, FollowChangesAnywhereUpTheirParentChain) {
+    struct Case {
+        const char* name;
+        void (*change)(Transform* grandparent, Transform* parent, Transform* other);
+        float drop;  // from (0, 5, 0) down to the box's top, -1 when it left
+    };
+    const Case cases[] = {
+        {"grandparent moved",
+         [](Transform* g, Transform*, Transform*) {
+             g->SetPosition({0, 1, 0});
+         },
+         3.0f},
+        {"parent scaled",
+         [](Transform*, Transform* p, Transform*) {
+             p->SetLocalScale({1, 3, 1});
+         },
+         2.0f},
+        {"parent moved away",
+         [](Transform*, Transform* p, Transform*) {
+             p->SetPosition({20, 0, 0});
+         },
+         -1.0f},
+        {"parent re-parented under a raised object",
+         [](Transform*, Transform* p, Transform* o) { p->SetParent(o, false); }, 2.0f},
+        {"grandparent turned upside down",
+         [](Transform* g, Transform*, Transform*) { g->SetRotation(Quaternion::Euler(180, 0, 0)); },
+         5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Get().Reset();
+        GameObject* grandparent = GameObject::Create("Grandparent");
+        GameObject* parent = GameObject::Create("Parent");
+        parent->transform()->SetParent(grandparent->transform());
+        GameObject* other = GameObject::Create("Other");
+        other->transform()->SetPosition({0, 2, 0});
+        GameObject* box = GameObject::Create("Box");
+        box->transform()->SetParent(parent->transform());
+        box->transform()->SetLocalPosition({0, 0.5f, 0});
+        box->AddComponent<BoxCollider>();
+        ASSERT_NEAR(DropFromAbove(), 4.0f, 1e-5f);
+        c.change(grandparent->transform(), parent->transform(), other->transform());
+        EXPECT_NEAR(DropFromAbove(), c.drop, 1e-5f);
+    }
+}
+
+TEST_F(Colliders, FollowAMoveMadeBeforeTheTransformsBetweenWereDestroyed) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* middle = GameObject::Create("Middle");
+    middle->transform()->SetParent(parent->transform());
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetParent(middle->transform());
+    box->AddComponent<BoxCollider>();
+    ASSERT_NEAR(DropFromAbove(), 4.5f, 1e-5f);
+    // Both changes wait for the next query; the middle one's transform is gone by then.
+    middle->transform()->SetPosition({0, 1, 0});
+    box->transform()->SetParent(parent->transform(), false);
+    Object::DestroyImmediate(middle);
+    parent->transform()->SetPosition({0, 2, 0});
+    EXPECT_NEAR(DropFromAbove(), 2.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine
