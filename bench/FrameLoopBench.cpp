@@ -1,29 +1,71 @@
-// One frame over many behaviours whose Update does nothing: the fixed cost the
-// loop adds per behaviour, to compare later changes to the loop against.
+// One frame over many behaviours whose callbacks do nothing: the fixed cost the
+// loop adds per behaviour. The floor is the same behaviours' four per-frame
+// callbacks (FixedUpdate, Update, LateUpdate, OnGUI) called straight through their
+// virtual functions, one pass per callback, as a loop with no bookkeeping would;
+// the loop's aim is twice the floor or less. The frame is 1/50 s, so every frame
+// has one fixed step and the loop calls the same four callbacks as the floor.
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
+#include "engine/base/Time.h"
 #include "engine/scene/Runtime.h"
 
-namespace {
-
-class Idle : public engine::Behaviour {
-protected:
+// Outside the anonymous namespace, so the compiler can't tell that nothing derives
+// from it and turn the floor's calls into direct ones.
+class FrameLoopIdle : public engine::Behaviour {
+public:
+    using Behaviour::FixedUpdate;
+    using Behaviour::LateUpdate;
+    using Behaviour::OnGUI;
     void Update() override {}
 };
 
-void BM_FrameOverIdleBehaviours(benchmark::State& state) {
+namespace {
+
+using Idle = FrameLoopIdle;
+
+constexpr int kBehaviours = 10000;
+
+std::vector<Idle*> MakeIdle() {
     engine::Runtime& rt = engine::Runtime::Get();
     rt.Reset();
-    const auto count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i)
-        engine::GameObject::Create("idle")->AddComponent<Idle>();
-    rt.Step(1.0f / 60.0f);  // runs every Start once
+    std::vector<Idle*> idle;
+    for (int i = 0; i < kBehaviours; ++i)
+        idle.push_back(engine::GameObject::Create("idle")->AddComponent<Idle>());
+    rt.Step(engine::Time::fixedDeltaTime);  // runs every Start once
+    return idle;
+}
+
+void CallDirectly(const std::vector<Idle*>& idle) {
+    for (Idle* b : idle)
+        b->FixedUpdate();
+    for (Idle* b : idle)
+        b->Update();
+    for (Idle* b : idle)
+        b->LateUpdate();
+    for (Idle* b : idle)
+        b->OnGUI();
+}
+
+void BM_FrameOverIdleBehaviours(benchmark::State& state) {
+    engine::Runtime& rt = engine::Runtime::Get();
+    MakeIdle();
     for (auto _ : state)
-        rt.Step(1.0f / 60.0f);
-    state.SetItemsProcessed(state.iterations() * count);
+        rt.Step(engine::Time::fixedDeltaTime);
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
     rt.Reset();
+}
+
+void BM_VirtualCallFloor(benchmark::State& state) {
+    const std::vector<Idle*> idle = MakeIdle();
+    for (auto _ : state)
+        CallDirectly(idle);
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    engine::Runtime::Get().Reset();
 }
 
 }  // namespace
 
-BENCHMARK(BM_FrameOverIdleBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOverIdleBehaviours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VirtualCallFloor)->Unit(benchmark::kMicrosecond);

@@ -32,6 +32,7 @@ void Component::SendMessage(const std::string& method, const MessageArg& arg) co
 void SwitchableComponent::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    Runtime::Get().LoopStateChanged();
     if (gameObject() && alive()) Runtime::Get().OnEnabledChanged(this);
 }
 

@@ -39,7 +39,9 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
-    activeInHierarchy_ = !template_ && parentActive && activeSelf_;
+    const bool active = !template_ && parentActive && activeSelf_;
+    if (active != activeInHierarchy_) Runtime::Get().LoopStateChanged();
+    activeInHierarchy_ = active;
     for (Transform* child : transform_->children()) {
         child->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
     }

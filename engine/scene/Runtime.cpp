@@ -127,23 +127,39 @@ void Runtime::RemoveHook(int id) {
 }
 
 void Runtime::RunStarts() {
+    if (unstarted_ == 0) return;
     // Index loop: a Start may create behaviours, which start in the same pass.
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (!b || b->started_ || !b->awoken_ || b->destroyed_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        --unstarted_;
+        runsValid_ = false;
         Guard([b] { b->Start(); });
     }
 }
 
+bool Runtime::Runs(const Behaviour* b) {
+    return b && b->started_ && b->enabled_ && !b->destroyed_ &&
+           b->gameObject()->activeInHierarchy();
+}
+
+void Runtime::RefreshRuns() {
+    runs_.resize(behaviours_.size());
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        runs_[i] = Runs(behaviours_[i]) ? 1 : 0;
+    runsValid_ = true;
+}
+
 template <class F>
 void Runtime::ForEachActive(F&& f) {
-    // Behaviours made during this pass wait for the next frame.
+    // Behaviours made during this pass wait for the next frame. A callback that changes
+    // what the test reads sends the rest of the pass back to testing each behaviour.
     const size_t count = behaviours_.size();
+    if (!runsValid_) RefreshRuns();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_ || b->destroyed_) continue;
-        if (!b->gameObject()->activeInHierarchy()) continue;
+        if (runsValid_ ? !runs_[i] : !Runs(b)) continue;
         Guard([&] { f(b); });
     }
 }
@@ -346,6 +362,15 @@ void Runtime::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
 void Runtime::RegisterBehaviour(Behaviour* b) {
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
+    if (!b->started_) ++unstarted_;
+    runsValid_ = false;
+}
+
+void Runtime::Unregister(Behaviour* b) {
+    if (b->slot_ >= behaviours_.size() || behaviours_[b->slot_] != b) return;
+    if (!b->started_) --unstarted_;
+    behaviours_[b->slot_] = nullptr;
+    runsValid_ = false;
 }
 
 void Runtime::AwakeAndEnable(Component* c) {
@@ -469,6 +494,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
             if (c->awoken_ && !c->destroyed_) Guard([c] { c->OnDestroy(); });
             c->destroyed_ = true;
         }
+        runsValid_ = false;
     }
 
     Transform* t = go->transform();
@@ -478,7 +504,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
     }
     for (GameObject* g : all) {
         for (const auto& c : g->components_) {
-            if (auto mb = dynamic_cast<Behaviour*>(c.get())) behaviours_[mb->slot_] = nullptr;
+            if (auto mb = dynamic_cast<Behaviour*>(c.get())) Unregister(mb);
             c->Kill();
         }
         g->Kill();
@@ -497,8 +523,9 @@ void Runtime::DestroyComponentNow(Component* c) {
     }
     if (c->awoken_) Guard([c] { c->OnDestroy(); });
     c->destroyed_ = true;
+    runsValid_ = false;
     if (!c->alive()) return;
-    if (mb) behaviours_[mb->slot_] = nullptr;
+    if (mb) Unregister(mb);
     GameObject* go = c->gameObject();
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -536,6 +563,7 @@ void Runtime::Compact() {
         std::erase(behaviours_, nullptr);
         for (size_t i = 0; i < behaviours_.size(); ++i)
             behaviours_[i]->slot_ = i;
+        runsValid_ = false;
     }
     graveyard_.clear();
     closedScenes_.clear();
@@ -639,6 +667,9 @@ void Runtime::Reset() {
     destroys_.clear();
     objects_.clear();
     behaviours_.clear();
+    runs_.clear();
+    runsValid_ = false;
+    unstarted_ = 0;
     graveyard_.clear();
     scenes_.clear();
     closedScenes_.clear();

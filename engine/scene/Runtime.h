@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -119,6 +120,9 @@ public:
     void OnComponentAdded(Component* c);
     void OnActiveChanged(GameObject* root, bool nowActive);
     void OnEnabledChanged(SwitchableComponent* b);
+    /// Something the loop tests before calling a behaviour changed (an enabled flag,
+    /// an object's activity): the next pass tests every behaviour again.
+    void LoopStateChanged() { runsValid_ = false; }
 
     /// Messages for a behaviour type, built on first use.
     const MessageTable& MessagesFor(const Behaviour& b);
@@ -148,6 +152,11 @@ private:
 
     void RunHooks(FramePhase phase);
     void RunStarts();
+    /// Takes a behaviour out of the loop as it is destroyed.
+    void Unregister(Behaviour* b);
+    /// Whether the loop calls b now: started, enabled, alive, its object active.
+    static bool Runs(const Behaviour* b);
+    void RefreshRuns();
     template <class F>
     void ForEachActive(F&& f);
     void RunInvokes();
@@ -181,6 +190,11 @@ private:
     double realTime_ = 0;
     bool quitRequested_ = false;
     bool needsCompaction_ = false;
+    // Runs() for each of behaviours_, kept while nothing it reads changes, so an idle
+    // frame's passes read one flag per behaviour instead of the behaviour and its object.
+    std::vector<uint8_t> runs_;
+    bool runsValid_ = false;
+    size_t unstarted_ = 0;  // behaviours in behaviours_ whose Start hasn't run
 };
 
 // ---- templates ---------------------------------------------------------------------

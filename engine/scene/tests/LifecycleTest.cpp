@@ -179,3 +179,65 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changes one behaviour in its Update, on the frames it is told to.
+class Switcher : public Behaviour {
+public:
+    Behaviour* target = nullptr;
+    void (*change)(Behaviour* target) = nullptr;
+    int onFrame = -1;
+
+protected:
+    void Update() override {
+        if (Time::frameCount == onFrame && change) change(target);
+    }
+};
+
+}  // namespace
+
+// The loop remembers which behaviours it calls between frames; a change made
+// during a pass must still count for the behaviours after it in that pass.
+TEST_F(LifecycleTest, ChangesDuringAPassCountForTheRestOfIt) {
+    struct Case {
+        const char* name;
+        bool startEnabled;
+        void (*change)(Behaviour*);
+        std::vector<std::string> expected;  // the target's calls on the frame of the change
+    };
+    const Case cases[] = {
+        {"disabled", true, [](Behaviour* b) { b->SetEnabled(false); }, {"b.OnDisable"}},
+        {"object deactivated",
+         true,
+         [](Behaviour* b) { b->gameObject()->SetActive(false); },
+         {"b.OnDisable"}},
+        {"destroyed now",
+         true,
+         [](Behaviour* b) { Object::DestroyImmediate(b->gameObject()); },
+         {"b.OnDisable", "b.OnDestroy"}},
+        {"enabled again",
+         false,
+         [](Behaviour* b) { b->SetEnabled(true); },
+         {"b.OnEnable", "b.Update", "b.LateUpdate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Get().Reset();
+        auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+        auto* b = GameObject::Create("b")->AddComponent<Recorder>();
+        b->label = "b";
+        Runtime::Get().StepFrames(2);  // both started, and the loop has settled
+        if (!c.startEnabled) {
+            b->SetEnabled(false);
+            Runtime::Get().StepFrames(2);
+        }
+        switcher->target = b;
+        switcher->change = c.change;
+        switcher->onFrame = Time::frameCount + 1;
+        calls.clear();
+        Runtime::Get().Step(1.0f / 60.0f);
+        std::erase_if(calls, [](const std::string& s) { return s == "b.FixedUpdate"; });
+        EXPECT_EQ(calls, c.expected);
+    }
+}
