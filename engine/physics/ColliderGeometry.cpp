@@ -388,11 +388,13 @@ bool RaycastGeometry(const ColliderGeometry& g, const dvec3& origin, const dvec3
 }
 
 SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const dvec3& dir,
-                           double maxDistance, GeometryHit& hit) {
+                           double maxDistance, GeometryHit& hit, bool* startsInside,
+                           double lookAhead) {
     if (g.kind == ColliderGeometry::Kind::None) return SweepOutcome::Miss;
     if (g.kind == ColliderGeometry::Kind::Convex) {
         SweepHit h;
-        const SweepOutcome outcome = Sweep(moving, dir, maxDistance, g.core, h);
+        const SweepOutcome outcome = Sweep(moving, dir, maxDistance, g.core, h, lookAhead);
+        if (outcome == SweepOutcome::StartOverlap && startsInside) *startsInside = true;
         if (outcome == SweepOutcome::Hit) {
             hit.distance = h.distance;
             hit.point = h.point;
@@ -414,6 +416,9 @@ SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const 
 
     bool found = false;
     double best = maxDistance;
+    // Hits shorten both how far later triangles are searched and how far a touching
+    // one looks for sinking.
+    double look = std::max(lookAhead, maxDistance);
     ForEachTriangle(g, sweptLo, sweptHi, [&](const Core& tri, int index) {
         dvec3 triLo, triHi;
         tri.Extent(triLo, triHi);
@@ -421,10 +426,12 @@ SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const 
         double s1 = best;
         if (!SlabRange(centre, dir, triLo - half, triHi + half, s0, s1)) return true;
         SweepHit h;
-        if (Sweep(moving, dir, best, tri, h) == SweepOutcome::Hit &&
-            (!found || h.distance < best)) {
+        const SweepOutcome outcome = Sweep(moving, dir, best, tri, h, look);
+        if (outcome == SweepOutcome::StartOverlap && startsInside) *startsInside = true;
+        if (outcome == SweepOutcome::Hit && (!found || h.distance < best)) {
             found = true;
             best = h.distance;
+            look = h.distance;
             hit.distance = h.distance;
             hit.point = h.point;
             hit.normal = h.normal;

@@ -131,9 +131,12 @@ bool RaycastGeometry(const ColliderGeometry& g, const dvec3& origin, const dvec3
                      double maxDistance, GeometryHit& hit);
 /// Concave shapes skip the triangles the moving shape overlaps at its start, and
 /// those it only touches there unless going on would sink it into them, and report
-/// the first hit on the rest.
+/// the first hit on the rest. `startsInside`, when given, is set where the shape
+/// starts inside a convex shape or any of the triangles. `lookAhead` is Sweep's: a
+/// cast may look further for sinking into what it touches than for hits.
 SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const dvec3& dir,
-                           double maxDistance, GeometryHit& hit);
+                           double maxDistance, GeometryHit& hit, bool* startsInside = nullptr,
+                           double lookAhead = 0.0);
 bool OverlapGeometry(const ColliderGeometry& g, const Core& shape);
 /// Two colliders overlap; false for two concave ones.
 bool OverlapGeometries(const ColliderGeometry& a, const ColliderGeometry& b);

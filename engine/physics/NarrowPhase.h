@@ -124,9 +124,9 @@ struct SweepHit {
 /// Moves `moving` along the unit direction `dir` for up to `maxDistance`. A shape
 /// that already overlaps the target reports StartOverlap; one that only touches it
 /// hits at distance 0 when going on would sink it deeper than kContactTolerance
-/// within maxDistance, and misses otherwise.
+/// within `lookAhead` (maxDistance when that is larger), and misses otherwise.
 SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, const Core& target,
-                   SweepHit& hit);
+                   SweepHit& hit, double lookAhead = 0.0);
 
 /// A ray against a convex core (triangles are two-sided). A ray starting inside a
 /// solid core misses it. `normal` faces the ray.

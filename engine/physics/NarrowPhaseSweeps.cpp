@@ -51,7 +51,7 @@ bool SinksWithin(const Core& moving, const dvec3& dir, double maxDistance, const
 }
 
 SweepOutcome SweepRound(const Core& moving, const dvec3& dir, double maxDistance,
-                        const Core& target, SweepHit& hit) {
+                        const Core& target, SweepHit& hit, double lookAhead) {
     const double r = moving.radius + target.radius;
     // Put the point side on the ray: either the target's point travels backwards
     // against the moving shape, or the moving point travels forwards.
@@ -77,8 +77,8 @@ SweepOutcome SweepRound(const Core& moving, const dvec3& dir, double maxDistance
             dvec3 sinkNormal;
             const bool sinks =
                 still.kind == Core::Kind::Point
-                    ? RaySphere(still.p[0], reach, origin, rayDir, maxDistance, sinkAt, sinkNormal)
-                    : RayCapsule(still.p[0], still.p[1], reach, origin, rayDir, maxDistance, sinkAt,
+                    ? RaySphere(still.p[0], reach, origin, rayDir, lookAhead, sinkAt, sinkNormal)
+                    : RayCapsule(still.p[0], still.p[1], reach, origin, rayDir, lookAhead, sinkAt,
                                  sinkNormal);
             if (!sinks) return SweepOutcome::Miss;
         }
@@ -104,8 +104,10 @@ SweepOutcome SweepRound(const Core& moving, const dvec3& dir, double maxDistance
 }  // namespace
 
 SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, const Core& target,
-                   SweepHit& hit) {
-    if (IsRoundPair(moving, target)) return SweepRound(moving, dir, maxDistance, target, hit);
+                   SweepHit& hit, double lookAhead) {
+    lookAhead = std::max(lookAhead, maxDistance);
+    if (IsRoundPair(moving, target))
+        return SweepRound(moving, dir, maxDistance, target, hit, lookAhead);
 
     // Conservative advancement: the gap along the current closest-point normal can
     // shrink no faster than the motion along it, so stepping by gap / closing speed
@@ -131,7 +133,7 @@ SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, con
             // at its start, or anywhere ahead once it has moved, so that sliding
             // onto the next triangle of a flat floor is no hit.
             const bool sinks =
-                iter == 0 ? SinksWithin(moving, dir, maxDistance, target, gap, closing, false)
+                iter == 0 ? SinksWithin(moving, dir, lookAhead, target, gap, closing, false)
                           : SinksWithin(a, dir, kInfinity, target, gap, closing, true);
             if (!sinks) return SweepOutcome::Miss;
             hit.distance = t;

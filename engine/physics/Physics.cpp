@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderGeometry.h"
@@ -33,18 +34,21 @@ namespace {
 struct Filter {
     int mask;
     bool triggers;
+    const Collider* ignore = nullptr;
 
     bool Accepts(const ColliderEntry& e) const {
+        if (e.collider == ignore) return false;
         if ((mask & (1 << e.collider->gameObject()->layer())) == 0) return false;
         return triggers || !e.collider->isTrigger();
     }
 };
 
-Filter MakeFilter(int layerMask, QueryTriggerInteraction triggers) {
+Filter MakeFilter(int layerMask, QueryTriggerInteraction triggers,
+                  const Collider* ignore = nullptr) {
     const bool hit =
         triggers == QueryTriggerInteraction::Collide ||
         (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-    return {layerMask, hit};
+    return {layerMask, hit, ignore};
 }
 
 bool UnitDirection(const Vector3& direction, dvec3& unit) {
@@ -85,10 +89,39 @@ bool Nearer(const Found& x, const Found& y) {
     return x.entry->id < y.entry->id;
 }
 
+// The `keep` nearest distances seen so far, for lists of hits that keep only that
+// many: nothing farther than the last of them can make it into the list.
+class NearestDistances {
+public:
+    /// Longer lists aren't tracked: their casts search as far as asked.
+    explicit NearestDistances(size_t keep) : keep_(keep <= kMax ? keep : 0) {}
+    void Add(double d) {
+        if (keep_ == 0) return;
+        size_t i = std::min(count_, keep_ - 1);
+        if (count_ == keep_ && d >= best_[i]) return;
+        for (; i > 0 && best_[i - 1] > d; --i)
+            best_[i] = best_[i - 1];
+        best_[i] = d;
+        count_ = std::min(count_ + 1, keep_);
+    }
+    /// How far a hit may be and still count.
+    double Within(double limit) const {
+        return count_ == keep_ && keep_ > 0 ? std::min(limit, best_[keep_ - 1]) : limit;
+    }
+
+private:
+    static constexpr size_t kMax = 16;
+    size_t keep_;
+    size_t count_ = 0;
+    double best_[kMax] = {};
+};
+
 // A ray (shape == nullptr) or a shape swept along dir: the nearest hit, or every
-// collider's first hit (all != nullptr).
+// collider's first hit (all != nullptr) of which only the `keep` nearest matter.
+// Hits beyond keepWithin are dropped without being searched for.
 bool Cast(const Core* shape, const dvec3& origin, const Vector3& direction, float maxDistance,
-          const Filter& filter, Found* nearest, std::vector<Found>* all) {
+          const Filter& filter, Found* nearest, std::vector<Found>* all,
+          size_t keep = std::numeric_limits<size_t>::max(), double keepWithin = kInfinity) {
     World& world = World::Get();
     world.Sync();
     dvec3 dir;
@@ -107,19 +140,28 @@ bool Cast(const Core* shape, const dvec3& origin, const Vector3& direction, floa
 
     bool any = false;
     Found best{nullptr, {}};
-    world.VisitSwept(centre, centre + dir * reach, half, [&](ColliderEntry& e) {
-        if (!filter.Accepts(e)) return;
-        GeometryHit h;
-        const double within = (nearest && !all && any) ? best.hit.distance : limit;
-        const bool hit =
-            shape ? SweepGeometry(e.geometry, *shape, dir, within, h) == SweepOutcome::Hit
-                  : RaycastGeometry(e.geometry, origin, dir, within, h);
-        if (!hit) return;
-        const Found f{&e, h};
-        if (all) all->push_back(f);
-        if (!any || Nearer(f, best)) best = f;
-        any = true;
-    });
+    NearestDistances nearestAll(all ? keep : 0);
+    world.VisitSwept(
+        centre, centre + dir * std::min(reach, keepWithin), half, [&](ColliderEntry& e) {
+            if (!filter.Accepts(e)) return;
+            GeometryHit h;
+            // A shape that starts touching a surface looks as far as the whole cast for
+            // sinking into it, however short the search for hits has become.
+            const double look = (!all && nearest && any) ? best.hit.distance : limit;
+            double within = std::min(look, keepWithin);
+            if (all) within = nearestAll.Within(within);
+            const bool hit = shape ? SweepGeometry(e.geometry, *shape, dir, within, h, nullptr,
+                                                   look) == SweepOutcome::Hit
+                                   : RaycastGeometry(e.geometry, origin, dir, within, h);
+            if (!hit) return;
+            const Found f{&e, h};
+            if (all) {
+                all->push_back(f);
+                nearestAll.Add(h.distance);
+            }
+            if (!any || Nearer(f, best)) best = f;
+            any = true;
+        });
     if (nearest && any) *nearest = best;
     return any;
 }
@@ -149,19 +191,95 @@ std::vector<RaycastHit> CastAll(const Core* shape, const dvec3& origin, const Ve
     return out;
 }
 
-int CastInto(const Core* shape, const dvec3& origin, const Vector3& direction,
-             std::span<RaycastHit> results, float maxDistance, int layerMask,
-             QueryTriggerInteraction triggers) {
-    if (results.empty()) return 0;
-    thread_local std::vector<Found> found;
-    found.clear();
-    Cast(shape, origin, direction, maxDistance, MakeFilter(layerMask, triggers), nullptr, &found);
+// The nearest of `found` into `results`; returns how many.
+int WriteNearest(std::vector<Found>& found, std::span<RaycastHit> results) {
     const size_t n = std::min(found.size(), results.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
                       Nearer);
     for (size_t i = 0; i < n; ++i)
         results[i] = MakeHit(found[i].entry->collider, found[i].hit);
     return static_cast<int>(n);
+}
+
+int CastInto(const Core* shape, const dvec3& origin, const Vector3& direction,
+             std::span<RaycastHit> results, float maxDistance, int layerMask,
+             QueryTriggerInteraction triggers, const Collider* ignore = nullptr,
+             double keepWithin = kInfinity) {
+    if (results.empty()) return 0;
+    thread_local std::vector<Found> found;
+    found.clear();
+    Cast(shape, origin, direction, maxDistance, MakeFilter(layerMask, triggers, ignore), nullptr,
+         &found, results.size(), keepWithin);
+    return WriteNearest(found, results);
+}
+
+// One capsule at two radii along one path: one walk through the broadphase with the
+// larger capsule's box, each collider met tested at both radii.
+CapsuleSweepCounts CastPair(const CapsuleSweep& q, std::span<RaycastHit> hits,
+                            std::span<RaycastHit> grownHits) {
+    CapsuleSweepCounts counts;
+    World& world = World::Get();
+    world.Sync();
+    dvec3 dir;
+    if (!UnitDirection(q.direction, dir)) return counts;
+    const Core small =
+        Core::Segment(ToD(q.point1), ToD(q.point2), std::abs(static_cast<double>(q.radius)));
+    const Core grown =
+        Core::Segment(ToD(q.point1), ToD(q.point2), std::abs(static_cast<double>(q.grownRadius)));
+    dvec3 lo, hi;
+    (grown.radius >= small.radius ? grown : small).Extent(lo, hi);
+    const dvec3 centre = (lo + hi) * 0.5;
+    const dvec3 half = (hi - lo) * 0.5;
+    double reach, grownReach;
+    if (!Reach(centre, dir, half, q.maxDistance, reach) ||
+        !Reach(centre, dir, half, q.grownMaxDistance, grownReach))
+        return counts;
+    const double limit = std::isfinite(q.maxDistance) ? reach : kInfinity;
+    const double grownLimit = std::isfinite(q.grownMaxDistance) ? grownReach : kInfinity;
+
+    const Filter filter = MakeFilter(q.layerMask, q.triggers, q.ignore);
+    thread_local std::vector<Found> smallFound;
+    thread_local std::vector<Found> grownFound;
+    smallFound.clear();
+    grownFound.clear();
+    NearestDistances smallNearest(hits.size());
+    NearestDistances grownNearest(grownHits.size());
+    bool startsInside = false;
+    const double keep = std::min(limit, static_cast<double>(q.keepWithin));
+    const double grownKeep = std::min(grownLimit, static_cast<double>(q.keepWithin));
+    const double walk = std::min(std::max(reach, grownReach), std::max(keep, grownKeep));
+    // Where the grown capsule is more than the contact tolerance larger, the small one
+    // can meet nothing the grown one passed by: touching it would sink the grown one
+    // into it earlier.
+    const bool nested = grown.radius - small.radius > 2 * kContactTolerance;
+    world.VisitSwept(centre, centre + dir * walk, half, [&](ColliderEntry& e) {
+        if (!filter.Accepts(e)) return;
+        GeometryHit h;
+        bool passedBy = false;
+        if (!grownHits.empty()) {
+            const double within = grownNearest.Within(grownKeep);
+            bool inside = false;
+            const SweepOutcome outcome =
+                SweepGeometry(e.geometry, grown, dir, within, h, &inside, grownLimit);
+            startsInside = startsInside || inside;
+            if (outcome == SweepOutcome::Hit) {
+                grownFound.push_back({&e, h});
+                grownNearest.Add(h.distance);
+            }
+            passedBy = nested && outcome == SweepOutcome::Miss && !inside &&
+                       within >= smallNearest.Within(keep);
+        }
+        if (!hits.empty() && !passedBy &&
+            SweepGeometry(e.geometry, small, dir, smallNearest.Within(keep), h, nullptr, limit) ==
+                SweepOutcome::Hit) {
+            smallFound.push_back({&e, h});
+            smallNearest.Add(h.distance);
+        }
+    });
+    counts.hits = WriteNearest(smallFound, hits);
+    counts.grownHits = WriteNearest(grownFound, grownHits);
+    counts.grownStartsInside = startsInside;
+    return counts;
 }
 
 // Colliders overlapping the shape, in creation order; stops at the first when
@@ -194,11 +312,11 @@ std::vector<Ref<Collider>> OverlapList(const Core& shape, int layerMask,
 }
 
 int OverlapInto(const Core& shape, std::span<Ref<Collider>> results, int layerMask,
-                QueryTriggerInteraction triggers) {
+                QueryTriggerInteraction triggers, const Collider* ignore = nullptr) {
     if (results.empty()) return 0;
     thread_local std::vector<const ColliderEntry*> found;
     found.clear();
-    Overlap(shape, MakeFilter(layerMask, triggers), false, found);
+    Overlap(shape, MakeFilter(layerMask, triggers, ignore), false, found);
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i)
         results[i] = found[i]->collider;
@@ -318,6 +436,14 @@ int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction,
     return CastInto(nullptr, ToD(origin), direction, results, maxDistance, layerMask, triggers);
 }
 
+int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction,
+                             std::span<RaycastHit> results, float maxDistance, int layerMask,
+                             QueryTriggerInteraction triggers, const Collider* ignore) {
+    if (!Finite(origin)) return 0;
+    return CastInto(nullptr, ToD(origin), direction, results, maxDistance, layerMask, triggers,
+                    ignore);
+}
+
 int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance,
                              int layerMask, QueryTriggerInteraction triggers) {
     return RaycastNonAlloc(ray.origin, ray.direction, results, maxDistance, layerMask, triggers);
@@ -379,6 +505,16 @@ int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vecto
     return CastInto(&s, s.p[0], direction, results, maxDistance, layerMask, triggers);
 }
 
+int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction,
+                                std::span<RaycastHit> results, float maxDistance, int layerMask,
+                                QueryTriggerInteraction triggers, const Collider* ignore,
+                                float keepWithin) {
+    if (!ValidShape(origin, origin, radius) || std::isnan(keepWithin)) return 0;
+    const Core s = Sphere(origin, radius);
+    return CastInto(&s, s.p[0], direction, results, maxDistance, layerMask, triggers, ignore,
+                    keepWithin);
+}
+
 int Physics::SphereCastNonAlloc(const Ray& ray, float radius, std::span<RaycastHit> results,
                                 float maxDistance, int layerMask,
                                 QueryTriggerInteraction triggers) {
@@ -423,6 +559,16 @@ int Physics::CapsuleCastNonAlloc(const Vector3& point1, const Vector3& point2, f
     return CastInto(&s, s.p[0], direction, results, maxDistance, layerMask, triggers);
 }
 
+CapsuleSweepCounts Physics::CapsuleCastNonAlloc(const CapsuleSweep& sweep,
+                                                std::span<RaycastHit> hits,
+                                                std::span<RaycastHit> grownHits) {
+    if (!ValidShape(sweep.point1, sweep.point2, sweep.radius) ||
+        !std::isfinite(sweep.grownRadius) || !Finite(sweep.direction) ||
+        std::isnan(sweep.keepWithin))
+        return {};
+    return CastPair(sweep, hits, grownHits);
+}
+
 // ---- overlaps ----------------------------------------------------------------------
 
 std::vector<Ref<Collider>> Physics::OverlapSphere(const Vector3& position, float radius,
@@ -450,6 +596,13 @@ int Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1
                                     QueryTriggerInteraction triggers) {
     if (!ValidShape(point0, point1, radius)) return 0;
     return OverlapInto(Capsule(point0, point1, radius), results, layerMask, triggers);
+}
+
+int Physics::OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1, float radius,
+                                    std::span<Ref<Collider>> results, int layerMask,
+                                    QueryTriggerInteraction triggers, const Collider* ignore) {
+    if (!ValidShape(point0, point1, radius)) return 0;
+    return OverlapInto(Capsule(point0, point1, radius), results, layerMask, triggers, ignore);
 }
 
 std::vector<Ref<Collider>> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,

@@ -41,6 +41,36 @@ struct RaycastHit {
     Transform* transform() const;
 };
 
+/// A capsule swept along one path at two radii in one pass through the world, for a
+/// character controller that sweeps its capsule and the same capsule grown by its skin.
+struct CapsuleSweep {
+    /// The capsule's sphere centres.
+    Vector3 point1, point2;
+    float radius = 0.0f;
+    /// At least `radius`.
+    float grownRadius = 0.0f;
+    Vector3 direction;
+    /// How far each radius is cast.
+    float maxDistance = Math::Infinity;
+    float grownMaxDistance = Math::Infinity;
+    /// Hits beyond this many metres are dropped without being searched for: the same
+    /// hits as a cast of maxDistance with the farther ones thrown away afterwards.
+    float keepWithin = Math::Infinity;
+    int layerMask = LayerMask::kDefaultRaycastLayers;
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+    /// Left out and never tested (the controller's own collider); may be null.
+    const Collider* ignore = nullptr;
+};
+
+/// What a CapsuleSweep found.
+struct CapsuleSweepCounts {
+    /// Hits written for `radius` and for `grownRadius`.
+    int hits = 0;
+    int grownHits = 0;
+    /// The grown capsule started inside a collider (which its cast skips, as casts do).
+    bool grownStartsInside = false;
+};
+
 /// The physics world: settings, the layer collision matrix and the queries.
 ///
 /// There is one world for every open scene, so queries see the colliders of all of
@@ -129,6 +159,10 @@ public:
         const Ray& ray, std::span<RaycastHit> results, float maxDistance = Math::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// As above, leaving `ignore` (may be null) out untested.
+    static int RaycastNonAlloc(const Vector3& origin, const Vector3& direction,
+                               std::span<RaycastHit> results, float maxDistance, int layerMask,
+                               QueryTriggerInteraction triggers, const Collider* ignore);
     /// A ray from start to end.
     static bool Linecast(const Vector3& start, const Vector3& end,
                          int layerMask = kDefaultRaycastLayers,
@@ -167,6 +201,14 @@ public:
         float maxDistance = Math::Infinity, int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    /// As above, leaving `ignore` (may be null) out untested, and dropping hits beyond
+    /// `keepWithin` metres without searching for them: the same hits as a cast of
+    /// maxDistance with the farther ones thrown away afterwards.
+    static int SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction,
+                                  std::span<RaycastHit> results, float maxDistance, int layerMask,
+                                  QueryTriggerInteraction triggers, const Collider* ignore,
+                                  float keepWithin = Math::Infinity);
+
     // ---- capsule casts: the capsule between two sphere centres ----
     static bool CapsuleCast(const Vector3& point1, const Vector3& point2, float radius,
                             const Vector3& direction, float maxDistance = Math::Infinity,
@@ -187,6 +229,12 @@ public:
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    /// Both radii of `sweep` at once: `hits` and `grownHits` get what CapsuleCastNonAlloc
+    /// gives for `radius` and for `grownRadius`.
+    static CapsuleSweepCounts CapsuleCastNonAlloc(const CapsuleSweep& sweep,
+                                                  std::span<RaycastHit> hits,
+                                                  std::span<RaycastHit> grownHits);
+
     // ---- overlaps: distinct colliders, in creation order ----
     static std::vector<Ref<Collider>> OverlapSphere(
         const Vector3& position, float radius, int layerMask = kAllLayers,
@@ -204,6 +252,10 @@ public:
         const Vector3& point0, const Vector3& point1, float radius,
         std::span<Ref<Collider>> results, int layerMask = kAllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// As above, leaving `ignore` (may be null) out untested.
+    static int OverlapCapsuleNonAlloc(const Vector3& point0, const Vector3& point1, float radius,
+                                      std::span<Ref<Collider>> results, int layerMask,
+                                      QueryTriggerInteraction triggers, const Collider* ignore);
     static std::vector<Ref<Collider>> OverlapBox(
         const Vector3& center, const Vector3& halfExtents,
         const Quaternion& orientation = Quaternion::identity, int layerMask = kAllLayers,

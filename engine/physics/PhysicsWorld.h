@@ -272,8 +272,10 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     btVector3 dir = b - a;
     const btScalar length = dir.length();
     const btVector3 e = Bt(half);
-    if (length < btScalar(1e-6)) {
-        VisitBox(from - half, to + half, f);
+    // A short sweep is little more than its shape's box: one box query over the whole
+    // sweep visits hardly more proxies and costs less than walking the tree as a ray.
+    if (length < btScalar(1e-6) || length <= e.length()) {
+        VisitBox(glm::min(from, to) - half, glm::max(from, to) + half, f);
         return;
     }
     dir /= length;

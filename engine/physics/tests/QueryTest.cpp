@@ -856,5 +856,85 @@ TEST_F(FixedScene, BadQueryInputFindsNothing) {
     EXPECT_FALSE(hit.collider);
 }
 
+// A controller's capsule swept at two radii in one pass must find what two casts of
+// its radii find, with the farther hits dropped and its own collider left out.
+TEST_F(FixedScene, TwoRadiusSweepFindsWhatTwoCastsFind) {
+    struct Case {
+        const char* name;
+        Vector3 bottom;  // lower sphere centre; the capsule is 1 m tall between centres
+        Vector3 direction;
+        float distance;     // the move; hits beyond it are dropped
+        bool startsInside;  // the grown capsule starts inside something
+    };
+    const Case cases[] = {
+        {"resting a skin above the floor, walking", {0, 0.49f, 1}, {0, 0, 1}, 0.2f, false},
+        {"resting on the floor, walking", {0, 0.401f, 1}, {0, 0, 1}, 0.2f, true},
+        {"falling onto the floor", {0, 0.8f, 1}, {0, -1, 0}, 0.5f, false},
+        {"walking into the step", {0, 0.49f, 3.6f}, {0, 0, 1}, 0.5f, false},
+        {"walking into the wall, stopped short", {3.5f, 0.49f, 0}, {1, 0, 0}, 0.3f, false},
+        {"walking into the wall", {3.5f, 0.49f, 0}, {1, 0, 0}, 0.8f, false},
+        {"down onto the mesh", {12, 1.6f, 0}, {0, -1, 0}, 0.5f, false},
+        {"up the terrain", {21, 0.75f, -2}, {1, 0, 0}, 2.0f, false},
+        {"starting inside the ball", {-2, 0.6f, 0.2f}, {0, 0, 1}, 0.3f, true},
+    };
+    const float radius = 0.4f;
+    const float grown = 0.48f;
+    GameObject* own = Box("Own", {0, 0.5f, 0}, {2, 2, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own->transform()->SetPosition(c.bottom + Vector3(0, 0.5f, 0));
+        const Vector3 top = c.bottom + Vector3(0, 1, 0);
+        CapsuleSweep sweep;
+        sweep.point1 = top;
+        sweep.point2 = c.bottom;
+        sweep.radius = radius;
+        sweep.grownRadius = grown;
+        sweep.direction = c.direction;
+        sweep.maxDistance = c.distance + radius;
+        sweep.grownMaxDistance = c.distance + grown;
+        sweep.keepWithin = c.distance;
+        sweep.layerMask = kAll;
+        sweep.ignore = own->GetComponent<Collider>();
+        std::array<RaycastHit, 4> hits, grownHits;
+        const CapsuleSweepCounts counts = Physics::CapsuleCastNonAlloc(sweep, hits, grownHits);
+        EXPECT_EQ(counts.grownStartsInside, c.startsInside);
+
+        auto expect = [&](float r, float length, const std::array<RaycastHit, 4>& got, int count) {
+            std::array<RaycastHit, 8> all;
+            const int n =
+                Physics::CapsuleCastNonAlloc(top, c.bottom, r, c.direction, all, length, kAll);
+            std::vector<std::string> want;
+            for (int i = 0; i < n; ++i) {
+                if (all[i].distance <= c.distance && NameOf(all[i]) != "Own")
+                    want.push_back(NameOf(all[i]) + " " + std::to_string(all[i].distance));
+            }
+            want.resize(std::min<size_t>(want.size(), got.size()));
+            std::vector<std::string> seen;
+            for (int i = 0; i < count; ++i)
+                seen.push_back(NameOf(got[i]) + " " + std::to_string(got[i].distance));
+            EXPECT_EQ(seen, want) << "radius " << r;
+        };
+        expect(radius, sweep.maxDistance, hits, counts.hits);
+        expect(grown, sweep.grownMaxDistance, grownHits, counts.grownHits);
+    }
+}
+
+TEST_F(FixedScene, SphereCastKeepsOnlyHitsWithinItsLimit) {
+    std::array<RaycastHit, 4> hits;
+    // Down onto the floor from 1.5 m: the floor's top is 1 m below the sphere.
+    const int far = Physics::SphereCastNonAlloc({0, 1.5f, 1}, 0.5f, Vector3::down, hits, 3.0f, kAll,
+                                                kGlobal, nullptr, 1.0f);
+    ASSERT_EQ(far, 1);
+    EXPECT_EQ(NameOf(hits[0]), "Floor");
+    EXPECT_NEAR(hits[0].distance, 1.0f, 1e-5f);
+    EXPECT_EQ(Physics::SphereCastNonAlloc({0, 1.5f, 1}, 0.5f, Vector3::down, hits, 3.0f, kAll,
+                                          kGlobal, nullptr, 0.9f),
+              0);
+    Collider* floor = GameObject::Find("Floor")->GetComponent<Collider>();
+    EXPECT_EQ(Physics::SphereCastNonAlloc({0, 1.5f, 1}, 0.5f, Vector3::down, hits, 3.0f, kAll,
+                                          kGlobal, floor),
+              0);
+}
+
 }  // namespace
 }  // namespace engine
