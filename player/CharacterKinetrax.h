@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,9 @@ private:
     struct CapsuleHits {
         bool smallRadiusHit = false;
         bool bigRadiusHit = false;
+        /// The big capsule met nothing on its way and started inside nothing, so it
+        /// ends inside nothing either.
+        bool bigRadiusClear = false;
         engine::RaycastHit smallRadiusHitInfo;
         engine::RaycastHit bigRadiusHitInfo;
         bool any() const { return smallRadiusHit || bigRadiusHit; }
@@ -291,18 +295,23 @@ private:
 
     // ---- the physics queries, with this controller's mask, trigger mode, and
     // without its own collider ----
-    /// The nearest of the first `count` cast hits that is neither the own collider nor
-    /// a graze along a surface the shape already touches.
-    bool FirstOtherHit(int count, const engine::Vector3& direction, float maxDistance,
+    /// The nearest of the first `count` of `hits` that is neither the own collider
+    /// nor a graze along a surface the shape already touches; `grazeLength` is the
+    /// length of path a graze is judged over.
+    static bool FirstOtherHit(std::span<const engine::RaycastHit> hits, int count,
+                              const engine::Vector3& direction, float grazeLength,
+                              const engine::Collider* own, engine::RaycastHit& hit);
+    bool FirstOtherHit(int count, const engine::Vector3& direction, float grazeLength,
                        engine::RaycastHit& hit) const;
     bool QueryRaycast(const engine::Vector3& origin, const engine::Vector3& direction,
                       engine::RaycastHit& hit, float maxDistance);
+    /// Casts `maxDistance`, keeping only hits within `keepWithin`.
     bool QuerySphereCast(const engine::Vector3& origin, float castRadius,
                          const engine::Vector3& direction, engine::RaycastHit& hit,
-                         float maxDistance);
+                         float maxDistance, float keepWithin);
     bool QueryCapsuleCast(const engine::Vector3& point1, const engine::Vector3& point2,
                           float castRadius, const engine::Vector3& direction,
-                          engine::RaycastHit& hit, float maxDistance);
+                          engine::RaycastHit& hit, float maxDistance, float keepWithin);
     /// Other colliders overlapping the capsule, written into `results`; returns how many.
     int QueryOverlapCapsule(
         const engine::Vector3& point0, const engine::Vector3& point1, float castRadius,
@@ -318,8 +327,10 @@ private:
     std::vector<CollisionInfo> m_CollisionInfoDictionary;
     std::array<engine::Ref<engine::Collider>, k_MaxOverlapColliders> m_PenetrationInfoColliders;
     std::array<engine::Ref<engine::Collider>, k_MaxOverlapColliders> m_OverlapCapsuleColliders;
-    /// Nearest hits of a cast, enough to look past the own collider and a graze.
+    /// Nearest hits of a cast, enough to look past a graze; the second list is the
+    /// big capsule's when both radii are cast at once.
     std::array<engine::RaycastHit, 4> m_CastHits;
+    std::array<engine::RaycastHit, 4> m_BigCastHits;
     /// Metres; the physics layer's touching distance.
     static constexpr float kGrazeTolerance = 1e-5f;
 

@@ -110,7 +110,9 @@ bool CharacterKinetrax::MoveMajorStep(Vector3& moveVector, bool canSlide, bool t
         MovePosition(moveVector, nullptr, nullptr, currentPosition);
         float penetrationDistance = 0;
         Vector3 penetrationDirection;
-        if (GetPenetrationInfo(penetrationDistance, penetrationDirection, currentPosition, true)) {
+        // A big capsule that swept the whole way clear ends inside nothing: no push-out.
+        if (!hits.bigRadiusClear &&
+            GetPenetrationInfo(penetrationDistance, penetrationDirection, currentPosition, true)) {
             MovePosition(penetrationDirection * penetrationDistance, nullptr, nullptr,
                          currentPosition);
         }
