@@ -8,6 +8,8 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -29,6 +31,8 @@ constexpr int kSamples = 65;        // 64 x 64 terrain cells
 constexpr float kTerrainSize = 16;  // metres; 64 voxels of 0.25 m
 constexpr float kVoxel = 0.25f;
 constexpr int kTile = 64;
+constexpr float kVolumeCentreY = 2;  // the surface's volume
+constexpr float kVolumeHeight = 8;
 
 std::shared_ptr<TerrainData> HillyTerrain() {
     auto data = std::make_shared<TerrainData>();
@@ -50,8 +54,8 @@ NavMeshSurface* TileSurface() {
     GameObject::Create("Terrain")->AddComponent<Terrain>()->SetTerrainData(HillyTerrain());
     auto* surface = GameObject::Create("Surface")->AddComponent<NavMeshSurface>();
     surface->collectObjects = CollectObjects::Volume;
-    surface->center = {kTerrainSize / 2, 2, kTerrainSize / 2};
-    surface->size = {kTerrainSize, 8, kTerrainSize};
+    surface->center = {kTerrainSize / 2, kVolumeCentreY, kTerrainSize / 2};
+    surface->size = {kTerrainSize, kVolumeHeight, kTerrainSize};
     surface->overrideVoxelSize = true;
     surface->voxelSize = kVoxel;
     surface->overrideTileSize = true;
@@ -68,6 +72,8 @@ struct RawTerrain {
 
 RawTerrain Triangulate(const TerrainData& d) {
     RawTerrain t;
+    t.verts.reserve(kSamples * kSamples * 3);
+    t.tris.reserve((kSamples - 1) * (kSamples - 1) * 6);
     Vector3 s = d.heightmapScale();
     for (int z = 0; z < kSamples; ++z) {
         for (int x = 0; x < kSamples; ++x)
@@ -83,7 +89,44 @@ RawTerrain Triangulate(const TerrainData& d) {
     return t;
 }
 
-void BuildRawTile(const RawTerrain& geo, rcContext& ctx) {
+/// What a built tile holds, to see that two builds made the same mesh: its counts
+/// and its polygon vertices, sorted.
+struct TileSummary {
+    int polygons = -1;
+    int detailTriangles = -1;
+    std::vector<std::array<float, 3>> vertices;
+
+    static TileSummary Of(const dtNavMesh& mesh) {
+        TileSummary s;
+        const dtNavMesh& m = mesh;
+        for (int i = 0; i < m.getMaxTiles(); ++i) {
+            const dtMeshTile* tile = m.getTile(i);
+            if (!tile || !tile->header) continue;
+            s.polygons = tile->header->polyCount;
+            s.detailTriangles = tile->header->detailTriCount;
+            for (int v = 0; v < tile->header->vertCount; ++v)
+                s.vertices.push_back(
+                    {tile->verts[v * 3], tile->verts[v * 3 + 1], tile->verts[v * 3 + 2]});
+            break;
+        }
+        std::sort(s.vertices.begin(), s.vertices.end());
+        return s;
+    }
+
+    bool SameAs(const TileSummary& o) const {
+        if (polygons != o.polygons || detailTriangles != o.detailTriangles ||
+            vertices.size() != o.vertices.size())
+            return false;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(vertices[i][k] - o.vertices[i][k]) > 1e-3f) return false;
+            }
+        }
+        return true;
+    }
+};
+
+TileSummary BuildRawTile(const RawTerrain& geo, rcContext& ctx, bool summarise = false) {
     rcConfig cfg{};
     cfg.cs = kVoxel;
     cfg.ch = kVoxel * 0.5f;
@@ -110,6 +153,9 @@ void BuildRawTile(const RawTerrain& geo, rcContext& ctx) {
     rcVcopy(cfg.bmax, bmax);
     cfg.bmax[0] = cfg.bmin[0] + kTerrainSize;
     cfg.bmax[2] = cfg.bmin[2] + kTerrainSize;
+    // The surface's volume, so both builds count cell heights from the same floor.
+    cfg.bmin[1] = kVolumeCentreY - kVolumeHeight / 2;
+    cfg.bmax[1] = kVolumeCentreY + kVolumeHeight / 2;
     float tileMin[3], tileMax[3];
     rcVcopy(tileMin, cfg.bmin);
     rcVcopy(tileMax, cfg.bmax);
@@ -182,7 +228,10 @@ void BuildRawTile(const RawTerrain& geo, rcContext& ctx) {
     mesh->init(&meshParams);
     if (data) mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr);
     benchmark::DoNotOptimize(mesh);
+    TileSummary summary;
+    if (summarise) summary = TileSummary::Of(*mesh);
     dtFreeNavMesh(mesh);
+    return summary;
 }
 
 void BM_TileThroughSurface(benchmark::State& state) {
@@ -206,23 +255,34 @@ void BM_TileRawRecast(benchmark::State& state) {
     }
 }
 
-/// Both builds timed side by side; "ratio" is surface time over bare Recast time.
+/// Both builds timed side by side, alternating which goes first; "ratio" is surface
+/// time over bare Recast time, "same_mesh" 1 when both built the same tile.
 void BM_TileSurfaceOverRawRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     NavMeshSurface* surface = TileSurface();
     auto terrain = HillyTerrain();
     rcContext ctx(false);
     double ours = 0, raw = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        surface->BuildNavMesh();
-        auto t1 = Clock::now();
-        BuildRawTile(Triangulate(*terrain), ctx);
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        raw += std::chrono::duration<double>(t2 - t1).count();
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool doOurs = (pass == 0) == oursFirst;
+            auto t0 = Clock::now();
+            if (doOurs) {
+                surface->BuildNavMesh();
+            } else {
+                BuildRawTile(Triangulate(*terrain), ctx);
+            }
+            (doOurs ? ours : raw) += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        oursFirst = !oursFirst;
     }
     state.counters["ratio"] = raw > 0 ? ours / raw : 0.0;
+    const TileSummary rawTile = BuildRawTile(Triangulate(*terrain), ctx, true);
+    const TileSummary ourTile = TileSummary::Of(*surface->navMeshData->navMesh());
+    state.counters["same_mesh"] = ourTile.SameAs(rawTile) ? 1 : 0;
+    state.counters["polygons"] = ourTile.polygons;
+    state.counters["raw_polygons"] = rawTile.polygons;
     Runtime::Get().Reset();
     NavMesh::RemoveAllNavMeshData();
 }

@@ -117,6 +117,9 @@ void AddMesh(Geometry& g, const SourceSnapshot& s) {
     const NavMeshSourceMesh& mesh = *s.mesh;
     int base = static_cast<int>(g.vertices.size() / 3);
     int count = static_cast<int>(mesh.vertices.size());
+    g.vertices.reserve(g.vertices.size() + mesh.vertices.size() * 3);
+    g.triangles.reserve(g.triangles.size() + mesh.triangles.size());
+    g.areas.reserve(g.areas.size() + mesh.triangles.size() / 3);
     for (const Vector3& v : mesh.vertices)
         g.AddVertex(s.toLocal.MultiplyPoint3x4(v));
     // A mirroring transform turns the winding over; undo that so tops stay walkable.
@@ -139,6 +142,10 @@ void AddMesh(Geometry& g, const SourceSnapshot& s) {
 void AddTerrain(Geometry& g, const SourceSnapshot& s) {
     const int rows = s.heights.rows(), cols = s.heights.columns();
     int base = static_cast<int>(g.vertices.size() / 3);
+    const size_t cells = static_cast<size_t>(std::max(rows - 1, 0)) * std::max(cols - 1, 0);
+    g.vertices.reserve(g.vertices.size() + static_cast<size_t>(rows) * cols * 3);
+    g.triangles.reserve(g.triangles.size() + cells * 6);
+    g.areas.reserve(g.areas.size() + cells * 2);
     for (int z = 0; z < rows; ++z) {
         for (int x = 0; x < cols; ++x) {
             Vector3 p{static_cast<float>(s.x0 + x) * s.heightmapScale.x,
@@ -237,18 +244,25 @@ bool BuildTile(rcContext& ctx, const Geometry& g, const std::vector<int>& tileTr
         error = "out of memory for a navigation tile's heightfield";
         return false;
     }
+    // A tile that touches every triangle (a build of one tile) reads them in place;
+    // the list holds them in order, so it is the same input either way.
     std::vector<int> tris;
     std::vector<unsigned char> areas;
-    tris.reserve(tileTriangles.size() * 3);
-    areas.reserve(tileTriangles.size());
-    for (int t : tileTriangles) {
-        tris.insert(tris.end(),
-                    {g.triangles[t * 3], g.triangles[t * 3 + 1], g.triangles[t * 3 + 2]});
-        areas.push_back(g.areas[t]);
+    const bool everyTriangle = tileTriangles.size() == g.areas.size();
+    if (!everyTriangle) {
+        tris.reserve(tileTriangles.size() * 3);
+        areas.reserve(tileTriangles.size());
+        for (int t : tileTriangles) {
+            tris.insert(tris.end(),
+                        {g.triangles[t * 3], g.triangles[t * 3 + 1], g.triangles[t * 3 + 2]});
+            areas.push_back(g.areas[t]);
+        }
     }
+    const std::vector<int>& tileTris = everyTriangle ? g.triangles : tris;
+    const std::vector<unsigned char>& tileAreas = everyTriangle ? g.areas : areas;
     if (!rcRasterizeTriangles(&ctx, g.vertices.data(), static_cast<int>(g.vertices.size() / 3),
-                              tris.data(), areas.data(), static_cast<int>(areas.size()), *solid,
-                              cfg.walkableClimb)) {
+                              tileTris.data(), tileAreas.data(), static_cast<int>(tileAreas.size()),
+                              *solid, cfg.walkableClimb)) {
         error = "could not voxelise a navigation tile";
         return false;
     }
@@ -474,6 +488,7 @@ std::vector<std::vector<int>> BucketTriangles(const Geometry& g, const TileGrid&
     const Vector3& bmin = grid.bmin;
     const float tileWorld = grid.tileWorld;
     std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * th);
+    if (buckets.size() == 1) buckets[0].reserve(g.areas.size());
     for (size_t t = 0; t < g.areas.size(); ++t) {
         float lo[2] = {Math::Infinity, Math::Infinity};
         float hi[2] = {-Math::Infinity, -Math::Infinity};
