@@ -4,6 +4,7 @@
 // virtual functions, one pass per callback, as a loop with no bookkeeping would;
 // the loop's aim is twice the floor or less. The frame is 1/50 s, so every frame
 // has one fixed step and the loop calls the same four callbacks as the floor.
+#include <chrono>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -65,7 +66,35 @@ void BM_VirtualCallFloor(benchmark::State& state) {
     engine::Runtime::Get().Reset();
 }
 
+/// Both in one run, alternating which goes first; "ratio" is the loop over the floor.
+void BM_FrameOverFloorRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    engine::Runtime& rt = engine::Runtime::Get();
+    const std::vector<Idle*> idle = MakeIdle();
+    double loop = 0, floor = 0;
+    bool loopFirst = true;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool doLoop = (pass == 0) == loopFirst;
+            const auto t0 = Clock::now();
+            if (doLoop) {
+                rt.Step(engine::Time::fixedDeltaTime);
+            } else {
+                CallDirectly(idle);
+            }
+            (doLoop ? loop : floor) += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        loopFirst = !loopFirst;
+    }
+    const double calls = static_cast<double>(state.iterations()) * kBehaviours;
+    state.counters["loop_ns_per_behaviour"] = loop / calls * 1e9;
+    state.counters["floor_ns_per_behaviour"] = floor / calls * 1e9;
+    state.counters["ratio"] = floor > 0 ? loop / floor : 0.0;
+    rt.Reset();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FrameOverIdleBehaviours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VirtualCallFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOverFloorRatio)->Unit(benchmark::kMicrosecond);
