@@ -12,7 +12,11 @@ namespace engine::physics_detail {
 
 HeightFieldShape::HeightFieldShape(std::shared_ptr<const HeightFieldData> data)
     : data_(std::move(data)) {
-    m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    // Not Bullet's "custom concave" type: Bullet takes that number for its signed
+    // distance field shapes and would read this shape as one, finding no contact. The
+    // fast concave mesh type is handled only as a generic concave shape, through
+    // processAllTriangles.
+    m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
 }
 
 void HeightFieldShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {

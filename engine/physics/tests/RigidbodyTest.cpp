@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/LogCapture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/physics/tests/PhysicsFixture.h"
 #include "engine/scene/Runtime.h"
 
@@ -147,6 +150,30 @@ TEST_F(Bodies, RestsOnTheFloorAndSleeps) {
     EXPECT_FALSE(rb->IsSleeping());
     rb->Sleep();
     EXPECT_TRUE(rb->IsSleeping());
+}
+
+TEST_F(Bodies, BodiesLandOnATerrain) {
+    // A slope rising from 2 to 6 metres along x, its terrain object moved off the origin.
+    GameObject* ground = GameObject::Create("Terrain");
+    ground->transform()->SetPosition({-20, -2, -20});
+    auto* terrain = ground->AddComponent<TerrainCollider>();
+    terrain->SetSize({40, 10, 40});
+    terrain->SetHeights(2, 2, {0.4f, 0.8f, 0.4f, 0.8f});
+    Rigidbody* crate = Crate({0, 8, 0});
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({10, 8, 5});
+    ball->AddComponent<SphereCollider>();
+    auto* ballBody = ball->AddComponent<Rigidbody>();
+    ballBody->SetConstraints(RigidbodyConstraints::FreezePositionX |
+                             RigidbodyConstraints::FreezePositionZ);
+    Steps(150);
+    // The crate lies on the slope (its lowest corner on the surface): above 2 + 2 under
+    // its middle, well below where it fell from.
+    EXPECT_GT(crate->transform()->position().y, 4.0f - 0.1f);
+    EXPECT_LT(crate->transform()->position().y, 5.0f);
+    // Height 2 + 4·30/40 = 5 at x = 10, and the ball's centre a radius above the slope.
+    const float slope = 4.0f / 40.0f;
+    EXPECT_NEAR(ball->transform()->position().y, 5.0f + 0.5f * std::sqrt(1 + slope * slope), 0.02f);
 }
 
 TEST_F(Bodies, CollidersBelowABodyMoveWithIt) {
