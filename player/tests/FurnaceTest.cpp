@@ -23,11 +23,11 @@
 #include "player/CustomCraftingStorage.h"
 #include "player/CustomCraftingUsage.h"
 #include "player/ImprovedCustomCrafting.h"
-#include "player/Player.h"
 #include "player/PlayerInventory.h"
 #include "player/PlayerLook.h"
 #include "player/PlayerStorageUsage.h"
 #include "player/Storage.h"
+#include "player/tests/ContainerFixture.h"
 #include "ui/UICustomCraftingImproved.h"
 #include "ui/UIDragAndDropable.h"
 #include "ui/UIShowToolTip.h"
@@ -38,55 +38,16 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-ItemSlot Slot(const std::string& name, int amount) {
-    return ItemSlot(Item(name), Vector3::zero, amount);
-}
-
-std::string Show(const ItemSlot& s) {
-    return s.empty() ? "-" : s.item.name + "x" + std::to_string(s.amount);
-}
-
-// A living player at the origin with a four-slot bag and the furnace drags, the
-// container window, and furnaces made on demand from the furnace test resources.
-class FurnaceTest : public ::testing::Test {
+// The container fixture's player with the furnace drags and the chest usage, and
+// furnaces made on demand from the furnace test resources.
+class FurnaceTest : public ContainerFixture {
 protected:
-    void SetUp() override {
-        Clean();
-        originalRoot = Resources::root();
-        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/FurnaceResources");
-        window = GameObject::Create("Storage Window")->AddComponent<UIStorage>();
-        window->panel = GameObject::Create("Chest Panel");
-        window->panel->SetActive(false);
-
-        player = GameObject::Create("Player");
-        player->SetTag("Player");
-        PlayerLook::player = player;
-        player->AddComponent<Player>();
-        health = player->AddComponent<Health>();
-        bag = player->AddComponent<PlayerInventory>();
-        bag->slots.resize(4);
+    FurnaceTest() : ContainerFixture("player/tests/FurnaceResources") {}
+    void AddUsages() override {
         usage = player->AddComponent<CustomCraftingUsage>();
         chests = player->AddComponent<PlayerStorageUsage>();
         chests->health = health;
         chests->inventory = bag;
-        Frame();
-    }
-    void TearDown() override {
-        Clean();
-        Resources::SetRoot(originalRoot);
-    }
-    static void Clean() {
-        Runtime::Get().Reset();
-        Input::Reset();
-        PlayerLook::player = nullptr;
-        SaveGame::storages.clear();
-        SaveGame::furnaces.clear();
-    }
-    static void Frame() { Runtime::Get().Step(kFrame); }
-    static void Seconds(float s) {
-        Runtime::Get().StepFrames(static_cast<int>(s / kFrame + 0.5f), kFrame);
     }
     /// Steps until the game time reaches `t`.
     static void Until(float t) {
@@ -111,21 +72,6 @@ protected:
         f->customCraftingStorage->EnsureSlots(f->SlotCount());
         return SlotsOf(f);
     }
-    void OpenByTaps(ImprovedCustomCrafting* furnace, float gap) {
-        EngineCallbacks::MouseEnter(*furnace);
-        EngineCallbacks::MouseUp(*furnace);
-        Seconds(gap);
-        EngineCallbacks::MouseUp(*furnace);
-    }
-    void Drag(const std::string& from, const std::string& to, int a, int b) {
-        player->SendMessage("OnDragAndDrop_" + from + "_" + to, std::array<int, 2>{a, b});
-    }
-
-    std::string originalRoot;
-    UIStorage* window = nullptr;
-    GameObject* player = nullptr;
-    Health* health = nullptr;
-    PlayerInventory* bag = nullptr;
     CustomCraftingUsage* usage = nullptr;
     PlayerStorageUsage* chests = nullptr;
 };
@@ -347,9 +293,9 @@ TEST_F(FurnaceTest, TheCycleBurnsFuelAndBakesInTime) {
         Until(start + c.at);
         const auto& s = SlotsOf(furnace);
         EXPECT_EQ(furnace->isOn, c.on) << c.why;
-        EXPECT_EQ(Show(s[0]) + " " + Show(s[1]), c.ingredients) << c.why;
-        EXPECT_EQ(Show(s[6]) + " " + Show(s[7]), c.fuel) << c.why;
-        EXPECT_EQ(Show(s[8]) + " " + Show(s[9]), c.results) << c.why;
+        EXPECT_EQ(Text(s[0]) + " " + Text(s[1]), c.ingredients) << c.why;
+        EXPECT_EQ(Text(s[6]) + " " + Text(s[7]), c.fuel) << c.why;
+        EXPECT_EQ(Text(s[8]) + " " + Text(s[9]), c.results) << c.why;
     }
 }
 
@@ -371,7 +317,7 @@ TEST_F(FurnaceTest, ABakeChangesNothingUnlessAllOfItFits) {
     s[0] = Slot("Sand", 1);
     s[6] = Slot("Coal", 1);
     Seconds(2.2f);
-    EXPECT_EQ(Show(s[0]) + " " + Show(s[8]) + " " + Show(s[9]), "- Bladex1 -");
+    EXPECT_EQ(Text(s[0]) + " " + Text(s[8]) + " " + Text(s[9]), "- Bladex1 -");
 
     // Room for 1 ingot of the 2 made: nothing is taken and nothing is made.
     Runtime::Get().Reset();
@@ -388,7 +334,7 @@ TEST_F(FurnaceTest, ABakeChangesNothingUnlessAllOfItFits) {
     t[8] = Slot("IronIngot", 19);
     Seconds(4.2f);
     ingot->resultAmount = 1;
-    EXPECT_EQ(Show(t[0]) + " " + Show(t[8]), "IronOrex2 IronIngotx19");
+    EXPECT_EQ(Text(t[0]) + " " + Text(t[8]), "IronOrex2 IronIngotx19");
 }
 
 TEST_F(FurnaceTest, AByProductWithoutRoomWaitsAndNoFuelIsLitMeanwhile) {
@@ -400,13 +346,13 @@ TEST_F(FurnaceTest, AByProductWithoutRoomWaitsAndNoFuelIsLitMeanwhile) {
     s[9] = Slot("Sand", 10);
     Seconds(10.3f);
     EXPECT_FALSE(furnace->isOn);
-    EXPECT_EQ(Show(furnace->lastFuel), "Ashx1") << "the ash waits";
-    EXPECT_EQ(Show(s[6]), "Coalx1") << "no unit lit while it waits";
+    EXPECT_EQ(Text(furnace->lastFuel), "Ashx1") << "the ash waits";
+    EXPECT_EQ(Text(s[6]), "Coalx1") << "no unit lit while it waits";
     s[9].amount = 0;
     Seconds(5.1f);
-    EXPECT_EQ(Show(s[9]), "Ashx1");
+    EXPECT_EQ(Text(s[9]), "Ashx1");
     EXPECT_TRUE(furnace->isOn);
-    EXPECT_EQ(Show(s[6]), "-");
+    EXPECT_EQ(Text(s[6]), "-");
 }
 
 TEST_F(FurnaceTest, RangeOperationsStayInsideTheirRange) {
@@ -418,11 +364,11 @@ TEST_F(FurnaceTest, RangeOperationsStayInsideTheirRange) {
     EXPECT_TRUE(furnace->CanAdd(Item("IronIngot"), 25, results));
     EXPECT_FALSE(furnace->CanAdd(Item("IronIngot"), 26, results));
     EXPECT_TRUE(furnace->Add(Item("IronIngot"), 10, results));
-    EXPECT_EQ(Show(s[8]) + " " + Show(s[9]) + " " + Show(s[10]), "IronIngotx5 IronIngotx20 -");
+    EXPECT_EQ(Text(s[8]) + " " + Text(s[9]) + " " + Text(s[10]), "IronIngotx5 IronIngotx20 -");
     EXPECT_FALSE(furnace->Remove(Item("IronIngot"), 26, results));
-    EXPECT_EQ(Show(s[8]), "IronIngotx5") << "a short range keeps what it has";
+    EXPECT_EQ(Text(s[8]), "IronIngotx5") << "a short range keeps what it has";
     EXPECT_TRUE(furnace->Remove(Item("IronIngot"), 6, results));
-    EXPECT_EQ(Show(s[8]) + " " + Show(s[9]), "- IronIngotx19");
+    EXPECT_EQ(Text(s[8]) + " " + Text(s[9]), "- IronIngotx19");
     const auto ingot = Resources::Load<ScriptableItem>("Items/IronIngot");
     EXPECT_EQ(furnace->FindEmptyOrNotMaxedStack(*ingot), 9) << "a stack before an empty slot";
     // Ranges past the slot list are skipped, not read.
@@ -518,25 +464,25 @@ TEST_F(FurnaceTest, FurnaceDragsMoveSplitAndMergeOnlyInTheOpenFurnace) {
     InputFeed::PressKey(KeyCode::LeftShift);
     Frame();
     Drag("FurnaceSlot", "FurnaceSlot", 0, 1);
-    EXPECT_EQ(Show(s[0]) + " " + Show(s[1]), "IronOrex4 IronOrex3") << "shift splits";
+    EXPECT_EQ(Text(s[0]) + " " + Text(s[1]), "IronOrex4 IronOrex3") << "shift splits";
     Drag("FurnaceSlot", "FurnaceSlot", 2, 4);
-    EXPECT_EQ(Show(s[2]) + " " + Show(s[4]), "Sandx1 -") << "a single unit is not split";
+    EXPECT_EQ(Text(s[2]) + " " + Text(s[4]), "Sandx1 -") << "a single unit is not split";
     Drag("FurnaceSlot", "FurnaceSlot", 1, 0);
-    EXPECT_EQ(Show(s[0]) + " " + Show(s[1]), "IronOrex7 -") << "the same item merges";
+    EXPECT_EQ(Text(s[0]) + " " + Text(s[1]), "IronOrex7 -") << "the same item merges";
     Drag("FurnaceSlot", "FurnaceSlot", 2, 3);
-    EXPECT_EQ(Show(s[2]) + " " + Show(s[3]), "Sandx1 Coalx2") << "another item: nothing";
+    EXPECT_EQ(Text(s[2]) + " " + Text(s[3]), "Sandx1 Coalx2") << "another item: nothing";
     InputFeed::ReleaseKey(KeyCode::LeftShift);
     Frame();
     Drag("FurnaceSlot", "FurnaceSlot", 2, 3);
-    EXPECT_EQ(Show(s[2]) + " " + Show(s[3]), "Coalx2 Sandx1") << "without shift: a swap";
+    EXPECT_EQ(Text(s[2]) + " " + Text(s[3]), "Coalx2 Sandx1") << "without shift: a swap";
 
     s[0].amount = 45;
     Drag("InventorySlot", "FurnaceSlot", 0, 0);
-    EXPECT_EQ(Show(bag->slots[0]) + " " + Show(s[0]), "IronOrex25 IronOrex50");
+    EXPECT_EQ(Text(bag->slots[0]) + " " + Text(s[0]), "IronOrex25 IronOrex50");
     Drag("InventorySlot", "FurnaceSlot", 1, 0);
-    EXPECT_EQ(Show(bag->slots[1]) + " " + Show(s[0]), "IronOrex50 Coalx3") << "any item, any slot";
+    EXPECT_EQ(Text(bag->slots[1]) + " " + Text(s[0]), "IronOrex50 Coalx3") << "any item, any slot";
     Drag("FurnaceSlot", "InventorySlot", 0, 3);
-    EXPECT_EQ(Show(bag->slots[3]) + " " + Show(s[0]), "Coalx3 -");
+    EXPECT_EQ(Text(bag->slots[3]) + " " + Text(s[0]), "Coalx3 -");
 
     // A chest's drags never reach the furnace, even with both windows open.
     GameObject* chestObject = GameObject::Create("Chest");
@@ -550,17 +496,17 @@ TEST_F(FurnaceTest, FurnaceDragsMoveSplitAndMergeOnlyInTheOpenFurnace) {
     chest->slots[0] = Slot("Sand", 2);
     Drag("StorageSlot", "StorageSlot", 0, 1);
     Drag("FurnaceSlot", "FurnaceSlot", 2, 4);
-    EXPECT_EQ(Show(chest->slots[0]) + " " + Show(chest->slots[1]), "- Sandx2");
-    EXPECT_EQ(Show(s[2]) + " " + Show(s[4]), "- Coalx2");
+    EXPECT_EQ(Text(chest->slots[0]) + " " + Text(chest->slots[1]), "- Sandx2");
+    EXPECT_EQ(Text(s[2]) + " " + Text(s[4]), "- Coalx2");
 
     // Dead, or too far from the furnace: nothing moves.
     health->SetCurrent(0);
     usage->CmdSwapStorageStorage(furnace->gameObject(), 4, 5);
-    EXPECT_EQ(Show(s[4]), "Coalx2");
+    EXPECT_EQ(Text(s[4]), "Coalx2");
     health->SetCurrent(health->max());
     player->transform()->SetPosition({12, 0, 0});
     usage->CmdSwapStorageStorage(furnace->gameObject(), 4, 5);
-    EXPECT_EQ(Show(s[4]), "Coalx2");
+    EXPECT_EQ(Text(s[4]), "Coalx2");
     Frame();
     EXPECT_FALSE(window->storage1) << "beyond 3 units the furnace closes";
 }
@@ -579,11 +525,11 @@ TEST_F(FurnaceTest, AChestIsFilledOnceAndNeverPastItsSlots) {
     Frame();
     Frame();
     ASSERT_EQ(chest->slots.size(), 2u);
-    EXPECT_EQ(Show(chest->slots[0]) + " " + Show(chest->slots[1]), "Coalx10 Logx10");
+    EXPECT_EQ(Text(chest->slots[0]) + " " + Text(chest->slots[1]), "Coalx10 Logx10");
     EXPECT_TRUE(filler->generated);
     chest->slots[0].amount = 1;
     Frame();
-    EXPECT_EQ(Show(chest->slots[0]), "Coalx1") << "filled once only";
+    EXPECT_EQ(Text(chest->slots[0]), "Coalx1") << "filled once only";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "player/PlayerLook.h"
 #include "player/PlayerStorageUsage.h"
 #include "player/Storage.h"
+#include "player/tests/ContainerFixture.h"
 #include "ui/UIStorage.h"
 #include "world/ItemDrop.h"
 
@@ -24,54 +25,18 @@ using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
-
-// A living player at the origin with a four-slot bag, two equipment slots and the
-// storage usage, the container window, and chests made on demand.
-class StorageTest : public ::testing::Test {
+// The container fixture's player with two equipment slots and the storage usage, and
+// chests made on demand.
+class StorageTest : public ContainerFixture {
 protected:
-    void SetUp() override {
-        Clean();
-        originalRoot = Resources::root();
-        Resources::SetRoot(std::string(ROLVEX_SOURCE_DIR) + "/player/tests/BagResources");
-        window = GameObject::Create("Storage Window")->AddComponent<UIStorage>();
-        window->panel = GameObject::Create("Chest Panel");
-        window->panel->SetActive(false);
-
-        player = GameObject::Create("Player");
-        player->SetTag("Player");
-        PlayerLook::player = player;
-        player->AddComponent<Player>();
-        health = player->AddComponent<Health>();
-        bag = player->AddComponent<PlayerInventory>();
-        bag->slots.resize(4);
+    StorageTest() : ContainerFixture("player/tests/BagResources") {}
+    void AddUsages() override {
         equipment = player->AddComponent<PlayerEquipment>();
         equipment->slots.resize(2);
         usage = player->AddComponent<PlayerStorageUsage>();
         usage->health = health;
         usage->inventory = bag;
         usage->equipment = equipment;
-        Frame();
-    }
-    void TearDown() override {
-        Clean();
-        Resources::SetRoot(originalRoot);
-    }
-    static void Clean() {
-        Runtime::Get().Reset();
-        Input::Reset();
-        PlayerLook::player = nullptr;
-        SaveGame::storages.clear();
-    }
-    static void Frame() { Runtime::Get().Step(kFrame); }
-    static void Seconds(float s) {
-        Runtime::Get().StepFrames(static_cast<int>(s / kFrame + 0.5f), kFrame);
-    }
-    static ItemSlot Slot(const std::string& name, int amount) {
-        return ItemSlot(Item(name), Vector3::zero, amount);
-    }
-    static std::string Text(const ItemSlot& s) {
-        return s.empty() ? "-" : s.item.name + "x" + std::to_string(s.amount);
     }
 
     Storage* MakeChest(const Vector3& at, int size = 50) {
@@ -82,21 +47,6 @@ protected:
         Frame();
         return chest;
     }
-    void OpenByTaps(Storage* chest, float gap) {
-        EngineCallbacks::MouseEnter(*chest);
-        EngineCallbacks::MouseUp(*chest);
-        Seconds(gap);
-        EngineCallbacks::MouseUp(*chest);
-    }
-    void Drag(const std::string& from, const std::string& to, int a, int b) {
-        player->SendMessage("OnDragAndDrop_" + from + "_" + to, std::array<int, 2>{a, b});
-    }
-
-    std::string originalRoot;
-    UIStorage* window = nullptr;
-    GameObject* player = nullptr;
-    Health* health = nullptr;
-    PlayerInventory* bag = nullptr;
     PlayerEquipment* equipment = nullptr;
     PlayerStorageUsage* usage = nullptr;
 };
