@@ -6,6 +6,7 @@
 #include "building/AOIManager.h"
 #include "building/BaseBuilding.h"
 #include "building/BaseBuildingBatcher.h"
+#include "building/BaseEdSaveData.h"
 #include "building/BaseSocket.h"
 #include "building/BatchUtility.h"
 #include "building/EdSavingManager.h"
@@ -77,6 +78,24 @@ BaseBuildingGroup* BaseBuildingGroup::CreateGroup(const Vector3& position,
 
 BaseBuildingGroup* BaseBuildingGroup::CreateGroup(const Vector3& position) {
     return CreateGroup(position, typeid(BaseBuildingGroup));
+}
+
+std::shared_ptr<Edifex::Core::Saving::BaseEdSaveData> BaseBuildingGroup::Save() {
+    using namespace Edifex::Core::Saving;
+    auto record = std::make_shared<BuildingGroupSaveData>();
+    for (const auto& member : groupBuildings_) {
+        if (!member) continue;
+        BuildingSaveData& b = record->buildingsData.emplace_back();
+        b.pos = member->transform()->position();
+        b.rot = member->transform()->rotation();
+        b.placedOnUID = member->placedOn() ? member->placedOn()->uid() : -1;
+        b.health = member->health();
+        b.prefabID = member->prefabID;
+        b.uniqueID = member->uid();
+        if (!BuildingSaveData::OnBuildingSavingEvent.empty())
+            BuildingSaveData::OnBuildingSavingEvent(&b);
+    }
+    return record;
 }
 
 void BaseBuildingGroup::Awake() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "building/BuildingGroupAOITarget.h"
+#include "building/EdSavedItem.h"
 #include "engine/scene/Event.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ class BatchData;
 /// with the parts as its children. Keeps socket occupancy consistent between its
 /// members, merges their meshes into combined meshes, and is switched as a whole by
 /// the area of interest.
-class BaseBuildingGroup : public BuildingGroupAOITarget {
+class BaseBuildingGroup : public BuildingGroupAOITarget, public Edifex::Core::Saving::EdSavedItem {
 public:
     BaseBuildingGroup();
     ~BaseBuildingGroup() override;
@@ -98,6 +99,10 @@ public:
     virtual BaseBuilding* ReturnBatchedBuilding(const engine::Vector3& point) const;
     /// The batch classes; null before the first build.
     BatchData* batchData() const { return batchData_.get(); }
+
+    /// The group's record for the save file: every member's pose, health, template,
+    /// number and support, in order of joining.
+    std::shared_ptr<Edifex::Core::Saving::BaseEdSaveData> Save() override;
 
     /// Forgets every group and the name counter (the runtime's reset).
     static void Reset();

@@ -1,6 +1,8 @@
 #include "building/EdCallbacksManager.h"
 
+#include "building/EdSavingManager.h"
 #include "building/ThreadManager.h"
+#include "engine/base/Debug.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 
@@ -30,6 +32,37 @@ void EdCallbacksManager::CreateAndInitialize() {
     }
     GameObject* go = GameObject::Create("EdifexCallbacksManager");
     current() = go->AddComponent<EdCallbacksManager>();
+}
+
+void EdCallbacksManager::saveAll() {
+    EdSavingManager::Save();
+}
+
+void EdCallbacksManager::loadAll() {
+    EdSavingManager::Load();
+    LoadWorldState();
+}
+
+void EdCallbacksManager::LoadWorldState() {
+    // The world-state saver's restore runs here, after the buildings are back.
+    Debug::LogWarning(
+        "EdifexCallbacksManager: no world-state saver is set; the world's saved objects were "
+        "not restored");
+}
+
+void EdCallbacksManager::deleteAll() {
+    ThreadManager::StopThread();
+    EdSavingManager::DestoryDataOnCurrentScene();
+    EdSavingManager::Save();
+}
+
+void EdCallbacksManager::leaving() {
+    EdSavingManager::DestoryDataOnCurrentScene();
+}
+
+const std::string& EdCallbacksManager::ProjectPath() {
+    static const std::string path;
+    return path;
 }
 
 void EdCallbacksManager::Update() {
