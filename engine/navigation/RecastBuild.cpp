@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/math/Math.h"
 #include "engine/terrain/TerrainData.h"
@@ -401,6 +402,7 @@ Geometry CollectGeometry(const BuildInput& input) {
 /// The tiles a build covers, in the data's space.
 struct TileGrid {
     Vector3 bmin, bmax;
+    Vector3 geoMin, geoMax;  // what the geometry's vertices span
     float tileWorld = 0.0f;  // metres along a tile's side
     int tw = 0, th = 0;      // tiles along x and z
 };
@@ -411,7 +413,10 @@ TileGrid LayTiles(const BuildInput& input, const Geometry& g, float cs, float ch
     TileGrid grid;
     Vector3& bmin = grid.bmin;
     Vector3& bmax = grid.bmax;
-    Vector3 geoMin = Vector3::positiveInfinity, geoMax = Vector3::negativeInfinity;
+    Vector3& geoMin = grid.geoMin;
+    Vector3& geoMax = grid.geoMax;
+    geoMin = Vector3::positiveInfinity;
+    geoMax = Vector3::negativeInfinity;
     for (size_t i = 0; i < g.vertices.size(); i += 3) {
         Vector3 v{g.vertices[i], g.vertices[i + 1], g.vertices[i + 2]};
         geoMin = Vector3::Min(geoMin, v);
@@ -488,6 +493,17 @@ std::vector<std::vector<int>> BucketTriangles(const Geometry& g, const TileGrid&
     const Vector3& bmin = grid.bmin;
     const float tileWorld = grid.tileWorld;
     std::vector<std::vector<int>> buckets(static_cast<size_t>(tw) * th);
+    // One tile whose bordered box holds every vertex takes every triangle, in order;
+    // the test below is the per-triangle one applied to the whole span, so it picks
+    // the same triangles without looking at each.
+    if (buckets.size() == 1 && std::floor((grid.geoMax.x - border - bmin.x) / tileWorld) <= 0.0f &&
+        std::floor((grid.geoMax.z - border - bmin.z) / tileWorld) <= 0.0f &&
+        std::floor((grid.geoMin.x + border - bmin.x) / tileWorld) >= 0.0f &&
+        std::floor((grid.geoMin.z + border - bmin.z) / tileWorld) >= 0.0f) {
+        buckets[0].resize(g.areas.size());
+        std::iota(buckets[0].begin(), buckets[0].end(), 0);
+        return buckets;
+    }
     if (buckets.size() == 1) buckets[0].reserve(g.areas.size());
     for (size_t t = 0; t < g.areas.size(); ++t) {
         float lo[2] = {Math::Infinity, Math::Infinity};
