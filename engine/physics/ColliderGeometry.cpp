@@ -387,6 +387,35 @@ bool RaycastGeometry(const ColliderGeometry& g, const dvec3& origin, const dvec3
     return false;
 }
 
+namespace {
+
+// A sphere or capsule that stays farther from a triangle's plane than its radius
+// and the contact tolerance, all along a path, can neither touch nor sink into the
+// triangle there: the plane is never farther away than the triangle. The ends of
+// its axis at the start and the end of the path bound every point between.
+bool StaysClearOfPlane(const Core& moving, const dvec3& dir, double distance, const Core& tri) {
+    if (moving.kind != Core::Kind::Point && moving.kind != Core::Kind::Segment) return false;
+    const dvec3 n = glm::cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]);
+    const double length = std::sqrt(glm::dot(n, n));
+    if (!(length > 1e-12)) return false;
+    const dvec3 unit = n / length;
+    // A little beyond the tolerance, so rounding here never culls a touching pair.
+    const double reach = moving.radius + kContactTolerance + 1e-7;
+    const double along = glm::dot(dir, unit) * distance;
+    const int ends = moving.kind == Core::Kind::Segment ? 2 : 1;
+    bool above = true, below = true;
+    for (int i = 0; i < ends; ++i) {
+        const double d = glm::dot(moving.p[i] - tri.p[0], unit);
+        const double lo = std::min(d, d + along);
+        const double hi = std::max(d, d + along);
+        above = above && lo > reach;
+        below = below && hi < -reach;
+    }
+    return above || below;
+}
+
+}  // namespace
+
 SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const dvec3& dir,
                            double maxDistance, GeometryHit& hit, bool* startsInside,
                            double lookAhead) {
@@ -420,6 +449,7 @@ SweepOutcome SweepGeometry(const ColliderGeometry& g, const Core& moving, const 
     // one looks for sinking.
     double look = std::max(lookAhead, maxDistance);
     ForEachTriangle(g, sweptLo, sweptHi, [&](const Core& tri, int index) {
+        if (StaysClearOfPlane(moving, dir, best, tri)) return true;
         dvec3 triLo, triHi;
         tri.Extent(triLo, triHi);
         double s0 = 0.0;

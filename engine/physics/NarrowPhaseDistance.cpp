@@ -110,10 +110,145 @@ bool Reduce(Simplex& s) {
     }
 }
 
+// Closest points of segments p0p1 and q0q1 (either may be a point), written to
+// s and t along each.
+void SegmentSegment(const dvec3& p0, const dvec3& p1, const dvec3& q0, const dvec3& q1, double& s,
+                    double& t) {
+    const dvec3 d1 = p1 - p0;
+    const dvec3 d2 = q1 - q0;
+    const dvec3 r = p0 - q0;
+    const double a = Length2(d1);
+    const double e = Length2(d2);
+    const double f = dot(d2, r);
+    if (a <= 1e-30 && e <= 1e-30) {
+        s = t = 0.0;
+        return;
+    }
+    if (a <= 1e-30) {
+        s = 0.0;
+        t = std::clamp(f / e, 0.0, 1.0);
+        return;
+    }
+    const double c = dot(d1, r);
+    if (e <= 1e-30) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+        return;
+    }
+    const double b = dot(d1, d2);
+    const double denom = a * e - b * b;
+    s = denom > 0.0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+    t = (b * s + f) / e;
+    if (t < 0.0) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+    } else if (t > 1.0) {
+        t = 1.0;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+    }
+}
+
+// A point or segment against a triangle in closed form: the pair is apart unless
+// the segment passes through the triangle, and then the nearest points lie at an
+// end of the segment against the triangle or on the segment against an edge.
+// False for a flat triangle or a segment lying in the triangle's plane, which go
+// through the general search.
+bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond, Closest& out) {
+    const dvec3& p0 = seg.p[0];
+    const dvec3& p1 = seg.kind == Core::Kind::Segment ? seg.p[1] : seg.p[0];
+    const dvec3& a = tri.p[0];
+    const dvec3& b = tri.p[1];
+    const dvec3& c = tri.p[2];
+    const dvec3 n = cross(b - a, c - a);
+    const double n2 = Length2(n);
+    const double scale = std::max({Length2(b - a), Length2(c - a), Length2(c - b)});
+    if (!(n2 > 1e-18 * scale * scale)) return false;
+    const double d0 = dot(p0 - a, n);
+    const double d1 = dot(p1 - a, n);
+    double w[3];
+    if ((d0 <= 0.0 && d1 >= 0.0) || (d0 >= 0.0 && d1 <= 0.0)) {
+        if (d0 == d1) return false;
+        const dvec3 q = p0 + (p1 - p0) * (d0 / (d0 - d1));
+        if (Length2(ClosestOnTriangle(q, a, b, c, w) - q) < 1e-20) {
+            out.intersect = true;
+            return true;
+        }
+    }
+    // Wholly on one side: the end nearer the plane, when it lies over the
+    // triangle's face, is the answer, as nothing of the segment comes closer to
+    // the plane.
+    if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0)) {
+        const double planeGap = std::min(std::abs(d0), std::abs(d1)) / std::sqrt(n2);
+        if (planeGap > stopBeyond) {
+            out.beyond = true;
+            out.distance = planeGap;
+            return true;
+        }
+        const bool firstNearer = std::abs(d0) <= std::abs(d1);
+        const dvec3& near = firstNearer ? p0 : p1;
+        const dvec3 onFace = ClosestOnTriangle(near, a, b, c, w);
+        if (w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0) {
+            out.onA = near;
+            out.onB = onFace;
+            const double d2 = Length2(near - onFace);
+            if (d2 < 1e-20) {
+                out.intersect = true;
+                return true;
+            }
+            out.distance = std::sqrt(d2);
+            return true;
+        }
+    }
+    double best = kInfinity;
+    auto consider = [&](const dvec3& onSeg, const dvec3& onTri) {
+        const double d2 = Length2(onSeg - onTri);
+        if (d2 < best) {
+            best = d2;
+            out.onA = onSeg;
+            out.onB = onTri;
+        }
+    };
+    consider(p0, ClosestOnTriangle(p0, a, b, c, w));
+    if (seg.kind == Core::Kind::Segment) {
+        consider(p1, ClosestOnTriangle(p1, a, b, c, w));
+        const dvec3* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+        for (const auto& edge : edges) {
+            double s, t;
+            SegmentSegment(p0, p1, *edge[0], *edge[1], s, t);
+            consider(p0 + (p1 - p0) * s, *edge[0] + (*edge[1] - *edge[0]) * t);
+        }
+    }
+    if (best < 1e-20) {
+        out.intersect = true;
+        return true;
+    }
+    out.distance = std::sqrt(best);
+    return true;
+}
+
+bool IsRound(const Core& c) {
+    return c.kind == Core::Kind::Point || c.kind == Core::Kind::Segment;
+}
+
 }  // namespace
 
 Closest CoreDistance(const Core& a, const Core& b, double stopBeyond) {
     Closest out;
+    // Capsules and spheres against triangles (terrain, meshes): closed form.
+    if (IsRound(a) && b.kind == Core::Kind::Triangle) {
+        if (SegmentTriangleDistance(a, b, stopBeyond, out)) {
+            out.beyond = !out.intersect && out.distance > stopBeyond;
+            return out;
+        }
+        out = Closest{};
+    } else if (a.kind == Core::Kind::Triangle && IsRound(b)) {
+        if (SegmentTriangleDistance(b, a, stopBeyond, out)) {
+            std::swap(out.onA, out.onB);
+            out.beyond = !out.intersect && out.distance > stopBeyond;
+            return out;
+        }
+        out = Closest{};
+    }
     Simplex s;
     dvec3 v = a.Centroid() - b.Centroid();
     if (Length2(v) < 1e-30) v = dvec3(1, 0, 0);

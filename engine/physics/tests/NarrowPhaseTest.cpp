@@ -89,6 +89,64 @@ TEST(NarrowPhase, SweepsStopTouchingAndNeverPassThrough) {
     EXPECT_GT(hits, 300);  // the directions aim near the target
 }
 
+// Spheres and capsules against triangles take a closed form. The reference is
+// independent of it: the distance from a point of the axis to the triangle is
+// convex along the axis, so a ternary search over the axis with the nearest point
+// on the triangle finds the least. Segments that pass through, lie parallel to or
+// end on the triangle are among the cases.
+TEST(NarrowPhase, RoundAgainstTriangleMatchesASearchAlongTheAxis) {
+    Shapes shapes(11);
+    for (int i = 0; i < 2000; ++i) {
+        SCOPED_TRACE(i);
+        const dvec3 a = shapes.Point(1.0), b = shapes.Point(1.0), c = shapes.Point(1.0);
+        const Core tri = Core::Triangle(a, b, c);
+        const dvec3 normal = glm::cross(b - a, c - a);
+        Core round = shapes.Mover(shapes.Point(1.5));
+        switch (i % 4) {
+            case 1:  // through the face
+                round = Core::Segment((a + b + c) / 3.0 + shapes.Unit() * 0.8,
+                                      (a + b + c) / 3.0 - shapes.Unit() * 0.8, 0.3);
+                break;
+            case 2:  // parallel to the face, off it
+                round = Core::Segment(a + normal * 0.5, b + normal * 0.5, 0.3);
+                break;
+            case 3:  // ending on an edge
+                round = Core::Segment((a + b) * 0.5, (a + b) * 0.5 + shapes.Unit(), 0.3);
+                break;
+        }
+        const dvec3 p0 = round.p[0];
+        const dvec3 p1 = round.kind == Core::Kind::Segment ? round.p[1] : round.p[0];
+        auto at = [&](double s) {
+            const dvec3 p = p0 + (p1 - p0) * s;
+            return glm::length(ClosestPointOnCore(tri, p) - p);
+        };
+        double lo = 0.0, hi = 1.0;
+        for (int k = 0; k < 200; ++k) {
+            const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+            if (at(m1) < at(m2)) {
+                hi = m2;
+            } else {
+                lo = m1;
+            }
+        }
+        const double expected = std::min({at(0.0), at(1.0), at((lo + hi) * 0.5)});
+
+        const Closest fast = CoreDistance(round, tri);
+        if (expected < 1e-9) {
+            EXPECT_TRUE(fast.intersect) << expected;
+            continue;
+        }
+        ASSERT_FALSE(fast.intersect) << expected;
+        EXPECT_NEAR(fast.distance, expected, 1e-9);
+        EXPECT_NEAR(glm::length(fast.onA - fast.onB), fast.distance, 1e-9);
+        const Closest swapped = CoreDistance(tri, round);
+        EXPECT_NEAR(swapped.distance, fast.distance, 1e-12);
+        EXPECT_NEAR(glm::length(swapped.onA - fast.onB), 0.0, 1e-12);
+        // A stop distance short of the gap is reported as beyond it.
+        EXPECT_TRUE(CoreDistance(round, tri, fast.distance * 0.5).beyond);
+    }
+}
+
 TEST(NarrowPhase, PenetrationIsTheShortestWayOut) {
     Shapes shapes(11);
     int overlapping = 0;
