@@ -5,10 +5,11 @@
 #include "engine/base/Debug.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
+#include "persistence/SaveLoad.h"
 
 using namespace engine;
 
-ROLVEX_REFLECT(EdCallbacksManager, Behaviour);
+ROLVEX_REFLECT(EdCallbacksManager, Behaviour, sL);
 
 namespace {
 Ref<EdCallbacksManager>& current() {
@@ -45,6 +46,10 @@ void EdCallbacksManager::loadAll() {
 
 void EdCallbacksManager::LoadWorldState() {
     // The world-state saver's restore runs here, after the buildings are back.
+    if (sL) {
+        sL->LoadThem();
+        return;
+    }
     Debug::LogWarning(
         "EdifexCallbacksManager: no world-state saver is set; the world's saved objects were "
         "not restored");

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/Object.h"
+
+class SaveLoad;
 
 /// The building system's one component in the scene: drains the main-thread task
 /// queue every frame, and is where the game saves, loads and deletes the buildings.
@@ -19,6 +22,10 @@ public:
         std::array<unsigned char, 2 * sizeof(void*)> method{};
         std::function<void()> run;
     };
+
+    /// The world-state settings whose restore follows the building load; set in the
+    /// scene.
+    engine::Ref<SaveLoad> sL;
 
     /// Actions registered for application quit, in order of registering. Nothing in the
     /// game runs them.

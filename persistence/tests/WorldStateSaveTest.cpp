@@ -1,6 +1,7 @@
 // Saving the tagged objects of the world and restoring them.
 #include <gtest/gtest.h>
 
+#include "building/EdCallbacksManager.h"
 #include "engine/base/LogCapture.h"
 #include "engine/io/File.h"
 #include "engine/scene/Runtime.h"
@@ -151,4 +152,28 @@ TEST_F(WorldStateSave, TheScenesSaveLoadHandsOverItsSettingsAndRestores) {
     saveLoad->clearWI();
     Vaultiq::WaitForSave();
     EXPECT_EQ(WorldText().find("Chest"), std::string::npos);
+}
+
+TEST_F(WorldStateSave, TheBuildingLoadIsFollowedByTheWorldStateRestore) {
+    Spawn(loot, "Chest", Vector3(1, 1, 1));
+    UsePatterns({loot});
+    SaveAndWait();
+    GameObject* settings = GameObject::Create("World State");
+    SaveLoad* saveLoad = settings->AddComponent<SaveLoad>();
+    saveLoad->Patterns = {loot};
+    saveLoad->AllowedComponents = {"Crate"};
+    EdCallbacksManager* manager = GameObject::Create("Manager")->AddComponent<EdCallbacksManager>();
+    manager->sL = saveLoad;
+    Spawn(loot, "Stray", Vector3::zero);
+    manager->loadAll();
+    Runtime::Get().Step(0.02f);
+    const auto made = Tagged("Loot");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->name(), "Chest");
+    // Without its settings object the load still goes on, and says why nothing came back.
+    Object::DestroyImmediate(settings);
+    LogCapture log;
+    manager->loadAll();
+    EXPECT_TRUE(log.Contains("no world-state saver"));
+    EXPECT_EQ(Tagged("Loot").size(), 1u);
 }
