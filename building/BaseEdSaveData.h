@@ -28,6 +28,8 @@ struct SerializeableVector3 {
     SerializeableVector3() = default;
     SerializeableVector3(const engine::Vector3& v) : x(v.x), y(v.y), z(v.z) {}
     operator engine::Vector3() const { return {x, y, z}; }
+
+    friend bool operator==(const SerializeableVector3&, const SerializeableVector3&) = default;
 };
 
 /// A rotation as the file keeps it; the four numbers are taken over as they are.
@@ -40,6 +42,9 @@ struct SerializeableQuaternion {
     SerializeableQuaternion() = default;
     SerializeableQuaternion(const engine::Quaternion& q) : x(q.x), y(q.y), z(q.z), w(q.w) {}
     operator engine::Quaternion() const { return {x, y, z, w}; }
+
+    friend bool operator==(const SerializeableQuaternion&,
+                           const SerializeableQuaternion&) = default;
 };
 
 /// One placed building.

@@ -52,8 +52,8 @@ public:
     static bool Save();
     /// Reads the file and rebuilds its groups (when enabled). A damaged file builds
     /// nothing and is moved aside beside itself (".corrupt"), never deleted. Afterwards
-    /// new buildings are numbered above every number in the file. True unless the file
-    /// was there and could not be loaded.
+    /// new buildings are numbered above every number in the file. True when the file was
+    /// loaded or there was none; false when saving is off or the file could not be loaded.
     static bool Load();
     /// Destroys (at the end of the frame) every scene object carrying a saved item; a
     /// save before then already leaves them out.

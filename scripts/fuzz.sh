@@ -14,12 +14,13 @@ declare -A seeds=(
   [preferences]="fuzz/seeds/preferences"
   [script]="app/tests"
   [voxels]="fuzz/seeds/voxels"
+  [buildingsave]="fuzz/seeds/buildingsave"
 )
 # The readers write scratch files, atomically and so flushed to disk each time: on a
 # memory file system that costs nothing.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script voxels)
+[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script voxels buildingsave)
 
 for name in "${names[@]}"; do
   program="build/fuzz/fuzz/${name}_fuzz"
@@ -31,9 +32,12 @@ for name in "${names[@]}"; do
   findings="build/fuzz/findings/$name"
   mkdir -p "$corpus" "$findings"
   log="build/fuzz/findings/$name.log"
+  # A binary file's target may bring its own dictionary; the text ones share the JSON one.
+  dict="fuzz/json.dict"
+  [ -f "fuzz/$name.dict" ] && dict="fuzz/$name.dict"
   echo "fuzzing $name for ${seconds}s (log: $log)"
   if ! "$program" -max_total_time="$seconds" -timeout=120 -print_final_stats=1 \
-      -dict=fuzz/json.dict -artifact_prefix="$findings/" "$corpus" ${seeds[$name]} >"$log" 2>&1; then
+      -dict="$dict" -artifact_prefix="$findings/" "$corpus" ${seeds[$name]} >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     echo "fuzz target $name failed; the input is in $findings/" >&2
     exit 1
