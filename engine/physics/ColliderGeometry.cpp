@@ -270,12 +270,6 @@ int MeshData::Build(std::vector<Vector3> vertexList, const std::vector<int>& tri
 
 // ---- HeightFieldData ---------------------------------------------------------------
 
-dvec3 HeightFieldData::LocalPoint(int x, int z) const {
-    const double h = heights[static_cast<size_t>(z) * resolutionX + x];
-    return {x * (static_cast<double>(size.x) / cellsX()), h * size.y,
-            z * (static_cast<double>(size.z) / cellsZ())};
-}
-
 void HeightFieldData::CellTriangles(int x, int z, dvec3 (&tri)[2][3]) const {
     const dvec3 p00 = LocalPoint(x, z);
     const dvec3 p10 = LocalPoint(x + 1, z);

@@ -62,7 +62,11 @@ struct HeightFieldData {
     bool IsHole(int x, int z) const {
         return !holes.empty() && holes[static_cast<size_t>(z) * cellsX() + x] != 0;
     }
-    dvec3 LocalPoint(int x, int z) const;
+    dvec3 LocalPoint(int x, int z) const {
+        const double h = heights[static_cast<size_t>(z) * resolutionX + x];
+        return {x * (static_cast<double>(size.x) / cellsX()), h * size.y,
+                z * (static_cast<double>(size.z) / cellsZ())};
+    }
     /// The two triangles of a cell in the local frame, front faces up.
     void CellTriangles(int x, int z, dvec3 (&tri)[2][3]) const;
     /// The cells x0..x1, z0..z1 (inclusive, clamped to the grid) under the local box
@@ -181,6 +185,8 @@ void ForEachTriangle(const ColliderGeometry& g, const dvec3& lo, const dvec3& hi
     const HeightFieldData& h = *g.field;
     int x0, x1, z0, z1;
     if (!h.CellRange(localLo, localHi, x0, x1, z0, z1)) return;
+    // One triangle, refilled for each half cell: f sees it only for the call.
+    Core tri = Core::Triangle(dvec3(0.0), dvec3(0.0), dvec3(0.0));
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             if (h.IsHole(x, z)) continue;
@@ -192,14 +198,16 @@ void ForEachTriangle(const ColliderGeometry& g, const dvec3& lo, const dvec3& hi
             const double top = std::max(std::max(a, b), std::max(c, d)) * h.size.y;
             const double bottom = std::min(std::min(a, b), std::min(c, d)) * h.size.y;
             if (std::max(top, bottom) < localLo.y || std::min(top, bottom) > localHi.y) continue;
-            dvec3 tri[2][3];
-            h.CellTriangles(x, z, tri);
+            // Each corner once, shared by the halves as CellTriangles splits the cell.
+            const dvec3 p00 = toWorld(h.LocalPoint(x, z));
+            const dvec3 p01 = toWorld(h.LocalPoint(x, z + 1));
+            const dvec3 p11 = toWorld(h.LocalPoint(x + 1, z + 1));
+            const dvec3 p10 = toWorld(h.LocalPoint(x + 1, z));
             const int cell = z * h.cellsX() + x;
-            for (int k = 0; k < 2; ++k) {
-                if (!f(Core::Triangle(toWorld(tri[k][0]), toWorld(tri[k][1]), toWorld(tri[k][2])),
-                       cell * 2 + k))
-                    return;
-            }
+            tri.p[0] = p00, tri.p[1] = p01, tri.p[2] = p11;
+            if (!f(tri, cell * 2)) return;
+            tri.p[0] = p00, tri.p[1] = p11, tri.p[2] = p10;
+            if (!f(tri, cell * 2 + 1)) return;
         }
     }
 }

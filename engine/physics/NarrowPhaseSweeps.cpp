@@ -25,8 +25,10 @@ constexpr double kSinkSlack = 1e-9;
 // point. `gap` and `closing` describe the start, for sharp pairs whose distance
 // can't be shrunk: there the tangent at the start is the only bound, used unless
 // `whenUnsure` is true, which is also the answer when the advance doesn't settle.
+// `start` is the distance between the shapes where `moving` stands, which the cast
+// has just found.
 bool SinksWithin(const Core& moving, const dvec3& dir, double maxDistance, const Core& target,
-                 double gap, double closing, bool whenUnsure) {
+                 const Closest& start, double gap, double closing, bool whenUnsure) {
     const double reach = moving.radius + target.radius - kContactTolerance - kSinkSlack;
     if (reach <= 0.0) {
         if (whenUnsure) return true;
@@ -35,7 +37,7 @@ bool SinksWithin(const Core& moving, const dvec3& dir, double maxDistance, const
     Core a = moving;
     double t = 0.0;
     for (int iter = 0; iter < 64; ++iter) {
-        const Closest c = CoreDistance(a, target);
+        const Closest c = iter == 0 ? start : CoreDistance(a, target);
         if (c.intersect) return true;
         const double shrunkGap = c.distance - reach;
         if (shrunkGap <= kSinkSlack) return true;
@@ -133,8 +135,8 @@ SweepOutcome Sweep(const Core& moving, const dvec3& dir, double maxDistance, con
             // at its start, or anywhere ahead once it has moved, so that sliding
             // onto the next triangle of a flat floor is no hit.
             const bool sinks =
-                iter == 0 ? SinksWithin(moving, dir, lookAhead, target, gap, closing, false)
-                          : SinksWithin(a, dir, kInfinity, target, gap, closing, true);
+                iter == 0 ? SinksWithin(moving, dir, lookAhead, target, c, gap, closing, false)
+                          : SinksWithin(a, dir, kInfinity, target, c, gap, closing, true);
             if (!sinks) return SweepOutcome::Miss;
             hit.distance = t;
             hit.normal = n;
