@@ -105,6 +105,7 @@ float CharacterKinetrax::scaledHeight() const {
 }
 
 Vector3 CharacterKinetrax::transformedCenter() const {
+    if (m_MoveCenter) return *m_MoveCenter;
     return transform()->TransformVector(center);
 }
 
@@ -150,6 +151,7 @@ void CharacterKinetrax::MoveInternal(const Vector3& moveVector, bool slideWhenMo
     }
 
     m_StartPosition = transform()->position();
+    m_MoveCenter = transform()->TransformVector(center);
     collisionFlags_ = CollisionFlags::None;
     m_CollisionInfoDictionary.clear();
     m_DownCollisionNormal.reset();
@@ -168,6 +170,7 @@ void CharacterKinetrax::MoveInternal(const Vector3& moveVector, bool slideWhenMo
     float frameTime = engine::Time::deltaTime;
     velocity_ =
         frameTime > 0 ? (transform()->position() - m_StartPosition) / frameTime : Vector3::zero;
+    m_MoveCenter.reset();
 
     BroadcastCollisionEvent();
 }

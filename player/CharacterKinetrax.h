@@ -319,6 +319,9 @@ private:
     void ApplyCapsuleShape(const engine::Vector3& newCenter, float newRadius, float newHeight);
 
     engine::Vector3 m_StartPosition;
+    /// transformedCenter() while a move runs: nothing turns or scales the object
+    /// during a move, so it is worked out once at its start.
+    std::optional<engine::Vector3> m_MoveCenter;
     std::vector<MoveVector> m_MoveVectors;
     int32_t m_NextMoveVectorIndex = 0;
     std::optional<engine::Vector3> m_DownCollisionNormal;
