@@ -166,6 +166,9 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
     const double d0 = dot(p0 - a, n);
     const double d1 = dot(p1 - a, n);
     double w[3];
+    // The ends' closest points on the triangle, once found.
+    dvec3 onTri[2];
+    bool known[2] = {false, false};
     if ((d0 <= 0.0 && d1 >= 0.0) || (d0 >= 0.0 && d1 <= 0.0)) {
         if (d0 == d1) return false;
         const dvec3 q = p0 + (p1 - p0) * (d0 / (d0 - d1));
@@ -186,7 +189,10 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
         }
         const bool firstNearer = std::abs(d0) <= std::abs(d1);
         const dvec3& near = firstNearer ? p0 : p1;
+        const int end = firstNearer ? 0 : 1;
         const dvec3 onFace = ClosestOnTriangle(near, a, b, c, w);
+        onTri[end] = onFace;
+        known[end] = true;
         if (w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0) {
             out.onA = near;
             out.onB = onFace;
@@ -208,9 +214,9 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
             out.onB = onTri;
         }
     };
-    consider(p0, ClosestOnTriangle(p0, a, b, c, w));
+    consider(p0, known[0] ? onTri[0] : ClosestOnTriangle(p0, a, b, c, w));
     if (seg.kind == Core::Kind::Segment) {
-        consider(p1, ClosestOnTriangle(p1, a, b, c, w));
+        consider(p1, known[1] ? onTri[1] : ClosestOnTriangle(p1, a, b, c, w));
         const dvec3* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
         for (const auto& edge : edges) {
             double s, t;

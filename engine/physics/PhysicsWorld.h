@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -274,7 +275,8 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     const btVector3 e = Bt(half);
     // A short sweep is little more than its shape's box: one box query over the whole
     // sweep visits hardly more proxies and costs less than walking the tree as a ray.
-    if (length < btScalar(1e-6) || length <= e.length()) {
+    // So is a ray of a few metres, such as a controller's probe of what it hit.
+    if (length < btScalar(1e-6) || length <= std::max(e.length(), btScalar(4))) {
         VisitBox(glm::min(from, to) - half, glm::max(from, to) + half, f);
         return;
     }
