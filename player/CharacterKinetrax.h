@@ -178,6 +178,10 @@ private:
         /// The big capsule met nothing on its way and started inside nothing, so it
         /// ends inside nothing either.
         bool bigRadiusClear = false;
+        /// How far along the cast the big capsule sinks into nothing: to the nearest of
+        /// its hits, or the whole move when it has none; 0 when it started inside
+        /// something.
+        float bigClearDistance = 0;
         engine::RaycastHit smallRadiusHitInfo;
         engine::RaycastHit bigRadiusHitInfo;
         bool any() const { return smallRadiusHit || bigRadiusHit; }
@@ -215,7 +219,7 @@ private:
                        engine::Vector3& currentPosition);
     void MoveAwayFromObstacle(engine::Vector3& moveVector, const engine::RaycastHit& hitInfoCapsule,
                               const engine::Vector3& direction, float distance, bool canSlide,
-                              bool tryGrounding, bool hitSmallCapsule,
+                              bool tryGrounding, bool hitSmallCapsule, float clearDistance,
                               engine::Vector3& currentPosition);
     void MovePosition(const engine::Vector3& moveVector, const engine::Vector3* collideDirection,
                       const engine::RaycastHit* hitInfo, engine::Vector3& currentPosition);

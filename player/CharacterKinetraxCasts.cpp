@@ -28,6 +28,7 @@ bool CharacterKinetrax::CapsuleCast(const Vector3& direction, float distance, Ca
     hits.smallRadiusHit = false;
     hits.bigRadiusHit = false;
     hits.bigRadiusClear = false;
+    hits.bigClearDistance = 0;
     // A zero move sweeps nothing; it still gets its push-out and grounded test.
     if (Extensions::IsEqualToZero(direction.sqrMagnitude())) return false;
     // Both radii along the one path in one pass through the world.
@@ -54,6 +55,9 @@ bool CharacterKinetrax::CapsuleCast(const Vector3& direction, float distance, Ca
                       m_CapsuleCollider.get(), hits.bigRadiusHitInfo) &&
         hits.bigRadiusHitInfo.distance <= distance;
     hits.bigRadiusClear = counts.grownHits == 0 && !counts.grownStartsInside;
+    // The big capsule's hits are the nearest ones within the move, grazes included.
+    if (!counts.grownStartsInside)
+        hits.bigClearDistance = counts.grownHits > 0 ? m_BigCastHits[0].distance : distance;
     return hits.any();
 }
 

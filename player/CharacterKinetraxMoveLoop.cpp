@@ -122,14 +122,14 @@ bool CharacterKinetrax::MoveMajorStep(Vector3& moveVector, bool canSlide, bool t
 
     bool hitSmallCapsule = hits.UseSmall();
     MoveAwayFromObstacle(moveVector, hits.Chosen(), direction, distance, canSlide, tryGrounding,
-                         hitSmallCapsule, currentPosition);
+                         hitSmallCapsule, hits.bigClearDistance, currentPosition);
     return true;
 }
 
 void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastHit& hitInfoCapsule,
                                              const Vector3& direction, float distance,
                                              bool canSlide, bool tryGrounding, bool hitSmallCapsule,
-                                             Vector3& currentPosition) {
+                                             float clearDistance, Vector3& currentPosition) {
     // The inflated capsule already carries the skin; the small one must stop a skin short.
     float collisionOffset = hitSmallCapsule ? skinWidth : k_CollisionOffset;
     float hitDistance = Math::Max(hitInfoCapsule.distance - collisionOffset, 0.0f);
@@ -149,9 +149,12 @@ void CharacterKinetrax::MoveAwayFromObstacle(Vector3& moveVector, const RaycastH
         hitNormal = rayHit.normal;
     }
 
+    // The push-out looks with the big capsule: stopped well short of where its cast
+    // could first sink into anything, it overlaps nothing and there is nothing to do.
     float penetrationDistance = 0;
     Vector3 penetrationDirection;
-    if (GetPenetrationInfo(penetrationDistance, penetrationDirection, currentPosition, true,
+    if (hitDistance + k_CollisionOffset * 0.5f > clearDistance &&
+        GetPenetrationInfo(penetrationDistance, penetrationDirection, currentPosition, true,
                            nullptr, &hitInfoCapsule)) {
         MovePosition(penetrationDirection * penetrationDistance, nullptr, nullptr, currentPosition);
     }

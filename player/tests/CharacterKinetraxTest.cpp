@@ -199,6 +199,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WallSlideCase{"head-on keeps nothing", {3, 0, 0}, true, 0.0f}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A move that stops at one obstacle still pushes out of another it started too near:
+// the skin was already inside the wall beside it, which the stop ahead says nothing about.
+TEST_F(CharacterKinetraxTest, AStopAheadStillPushesOutOfTheWallBeside) {
+    Floor();
+    Box({0.5f + 0.03f + 0.5f, 2, 0}, {1, 4, 60});          // 3 cm beside: inside the skin
+    Box({-1, 2, 0.5f + 0.08f + 0.05f + 0.5f}, {3, 4, 1});  // the skin meets it 5 cm ahead
+    CharacterKinetrax* player = Player({0, kStand, 0});
+
+    player->Move({0, 0, 0.1f});
+
+    EXPECT_NEAR(Pos(player).z, 0.05f - 0.001f, 0.002f) << "stopped at the box ahead";
+    EXPECT_GE(0.53f - (Pos(player).x + 0.5f), 0.08f - 0.001f) << "pushed out of the wall";
+}
+
 TEST_F(CharacterKinetraxTest, AnAcuteCornerEndsStuckWithoutJitter) {
     Floor();
     const Vector3 apex(3, 0, 0);
