@@ -232,6 +232,14 @@ private:
     // ---- casts ----
     bool CapsuleCast(const engine::Vector3& direction, float distance, CapsuleHits& hits,
                      const engine::Vector3& offsetPosition, const engine::Vector3& currentPosition);
+    /// CapsuleCast for the bottom or top sphere alone: SmallSphereCast and BigSphereCast
+    /// in one pass.
+    bool SphereCasts(const engine::Vector3& direction, float distance, CapsuleHits& hits,
+                     const engine::Vector3& offsetPosition, bool useBottomSphere,
+                     const engine::Vector3& currentPosition);
+    /// Casts the shape placed in `sweep` at both radii for `distance` and fills `hits`.
+    bool CastBothRadii(engine::CapsuleSweep& sweep, const engine::Vector3& direction,
+                       float distance, CapsuleHits& hits);
     bool SmallCapsuleCast(const engine::Vector3& direction, float distance,
                           engine::RaycastHit& smallRadiusHitInfo,
                           const engine::Vector3& offsetPosition,

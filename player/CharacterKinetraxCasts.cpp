@@ -25,6 +25,24 @@ float KeepWithin(float distance) {
 
 bool CharacterKinetrax::CapsuleCast(const Vector3& direction, float distance, CapsuleHits& hits,
                                     const Vector3& offsetPosition, const Vector3& currentPosition) {
+    engine::CapsuleSweep sweep;
+    sweep.point1 = GetTopSphereWorldPosition(currentPosition) + offsetPosition;
+    sweep.point2 = GetBottomSphereWorldPosition(currentPosition) + offsetPosition;
+    return CastBothRadii(sweep, direction, distance, hits);
+}
+
+bool CharacterKinetrax::SphereCasts(const Vector3& direction, float distance, CapsuleHits& hits,
+                                    const Vector3& offsetPosition, bool useBottomSphere,
+                                    const Vector3& currentPosition) {
+    engine::CapsuleSweep sweep;
+    sweep.sphere = true;
+    sweep.point1 = useBottomSphere ? GetBottomSphereWorldPosition(currentPosition + offsetPosition)
+                                   : GetTopSphereWorldPosition(currentPosition + offsetPosition);
+    return CastBothRadii(sweep, direction, distance, hits);
+}
+
+bool CharacterKinetrax::CastBothRadii(engine::CapsuleSweep& sweep, const Vector3& direction,
+                                      float distance, CapsuleHits& hits) {
     hits.smallRadiusHit = false;
     hits.bigRadiusHit = false;
     hits.bigRadiusClear = false;
@@ -32,9 +50,6 @@ bool CharacterKinetrax::CapsuleCast(const Vector3& direction, float distance, Ca
     // A zero move sweeps nothing; it still gets its push-out and grounded test.
     if (Extensions::IsEqualToZero(direction.sqrMagnitude())) return false;
     // Both radii along the one path in one pass through the world.
-    engine::CapsuleSweep sweep;
-    sweep.point1 = GetTopSphereWorldPosition(currentPosition) + offsetPosition;
-    sweep.point2 = GetBottomSphereWorldPosition(currentPosition) + offsetPosition;
     sweep.radius = scaledRadius();
     sweep.grownRadius = scaledRadius() + skinWidth;
     sweep.direction = direction;

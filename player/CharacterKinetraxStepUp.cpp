@@ -17,15 +17,15 @@ bool CharacterKinetrax::CanStepOffset(const Vector3& moveVector) {
     float moveVectorMagnitude = moveVector.magnitude();
     Vector3 moveVectorNormalized = moveVector.normalized();
     Vector3 position = transform()->position();
-    RaycastHit obstacle;
 
     // Only something within reach of this move is worth stepping over.
-    if (!SmallSphereCast(moveVectorNormalized, moveVectorMagnitude, obstacle, Vector3::zero, true,
-                         position) &&
-        !BigSphereCast(moveVectorNormalized, moveVectorMagnitude, obstacle, Vector3::zero, true,
-                       position)) {
+    CapsuleHits ahead;
+    if (!SphereCasts(moveVectorNormalized, moveVectorMagnitude, ahead, Vector3::zero, true,
+                     position)) {
         return false;
     }
+    const RaycastHit& obstacle =
+        ahead.smallRadiusHit ? ahead.smallRadiusHitInfo : ahead.bigRadiusHitInfo;
 
     // Heights count from the ground the capsule stands on: resting on a stair's nosing
     // it sits lower than on a tread, so its own height says little. Where the low cast

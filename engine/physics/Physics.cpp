@@ -51,6 +51,14 @@ Filter MakeFilter(int layerMask, QueryTriggerInteraction triggers,
     return {layerMask, hit, ignore};
 }
 
+Core Sphere(const Vector3& centre, float radius) {
+    return Core::Point(ToD(centre), std::abs(static_cast<double>(radius)));
+}
+
+Core Capsule(const Vector3& a, const Vector3& b, float radius) {
+    return Core::Segment(ToD(a), ToD(b), std::abs(static_cast<double>(radius)));
+}
+
 bool UnitDirection(const Vector3& direction, dvec3& unit) {
     const dvec3 d = ToD(direction);
     const double length = glm::length(d);
@@ -213,8 +221,8 @@ int CastInto(const Core* shape, const dvec3& origin, const Vector3& direction,
     return WriteNearest(found, results);
 }
 
-// One capsule at two radii along one path: one walk through the broadphase with the
-// larger capsule's box, each collider met tested at both radii.
+// One capsule or sphere at two radii along one path: one walk through the broadphase
+// with the larger one's box, each collider met tested at both radii.
 CapsuleSweepCounts CastPair(const CapsuleSweep& q, std::span<RaycastHit> hits,
                             std::span<RaycastHit> grownHits) {
     CapsuleSweepCounts counts;
@@ -222,10 +230,11 @@ CapsuleSweepCounts CastPair(const CapsuleSweep& q, std::span<RaycastHit> hits,
     world.Sync();
     dvec3 dir;
     if (!UnitDirection(q.direction, dir)) return counts;
-    const Core small =
-        Core::Segment(ToD(q.point1), ToD(q.point2), std::abs(static_cast<double>(q.radius)));
-    const Core grown =
-        Core::Segment(ToD(q.point1), ToD(q.point2), std::abs(static_cast<double>(q.grownRadius)));
+    auto shape = [&q](float radius) {
+        return q.sphere ? Sphere(q.point1, radius) : Capsule(q.point1, q.point2, radius);
+    };
+    const Core small = shape(q.radius);
+    const Core grown = shape(q.grownRadius);
     dvec3 lo, hi;
     (grown.radius >= small.radius ? grown : small).Extent(lo, hi);
     const dvec3 centre = (lo + hi) * 0.5;
@@ -328,14 +337,6 @@ bool OverlapAny(const Core& shape, int layerMask, QueryTriggerInteraction trigge
     found.clear();
     Overlap(shape, MakeFilter(layerMask, triggers), true, found);
     return !found.empty();
-}
-
-Core Sphere(const Vector3& centre, float radius) {
-    return Core::Point(ToD(centre), std::abs(static_cast<double>(radius)));
-}
-
-Core Capsule(const Vector3& a, const Vector3& b, float radius) {
-    return Core::Segment(ToD(a), ToD(b), std::abs(static_cast<double>(radius)));
 }
 
 Core Box(const Vector3& centre, const Vector3& halfExtents, const Quaternion& orientation) {
@@ -562,7 +563,7 @@ int Physics::CapsuleCastNonAlloc(const Vector3& point1, const Vector3& point2, f
 CapsuleSweepCounts Physics::CapsuleCastNonAlloc(const CapsuleSweep& sweep,
                                                 std::span<RaycastHit> hits,
                                                 std::span<RaycastHit> grownHits) {
-    if (!ValidShape(sweep.point1, sweep.point2, sweep.radius) ||
+    if (!ValidShape(sweep.point1, sweep.sphere ? sweep.point1 : sweep.point2, sweep.radius) ||
         !std::isfinite(sweep.grownRadius) || !Finite(sweep.direction) ||
         std::isnan(sweep.keepWithin))
         return {};

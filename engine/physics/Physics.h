@@ -46,6 +46,8 @@ struct RaycastHit {
 struct CapsuleSweep {
     /// The capsule's sphere centres.
     Vector3 point1, point2;
+    /// Sweeps a sphere at point1 instead, as SphereCastNonAlloc does (point2 unused).
+    bool sphere = false;
     float radius = 0.0f;
     /// At least `radius`.
     float grownRadius = 0.0f;
@@ -230,7 +232,7 @@ public:
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// Both radii of `sweep` at once: `hits` and `grownHits` get what CapsuleCastNonAlloc
-    /// gives for `radius` and for `grownRadius`.
+    /// (SphereCastNonAlloc for a sphere) gives for `radius` and for `grownRadius`.
     static CapsuleSweepCounts CapsuleCastNonAlloc(const CapsuleSweep& sweep,
                                                   std::span<RaycastHit> hits,
                                                   std::span<RaycastHit> grownHits);

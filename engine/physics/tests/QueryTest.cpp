@@ -856,8 +856,9 @@ TEST_F(FixedScene, BadQueryInputFindsNothing) {
     EXPECT_FALSE(hit.collider);
 }
 
-// A controller's capsule swept at two radii in one pass must find what two casts of
-// its radii find, with the farther hits dropped and its own collider left out.
+// A controller's capsule, or its bottom sphere, swept at two radii in one pass must
+// find what two casts of its radii find, with the farther hits dropped and its own
+// collider left out.
 TEST_F(FixedScene, TwoRadiusSweepFindsWhatTwoCastsFind) {
     struct Case {
         const char* name;
@@ -876,46 +877,56 @@ TEST_F(FixedScene, TwoRadiusSweepFindsWhatTwoCastsFind) {
         {"down onto the mesh", {12, 1.6f, 0}, {0, -1, 0}, 0.5f, false},
         {"up the terrain", {21, 0.75f, -2}, {1, 0, 0}, 2.0f, false},
         {"starting inside the ball", {-2, 0.6f, 0.2f}, {0, 0, 1}, 0.3f, true},
+        // The capsule's top meets the ceiling's edge; a bottom sphere passes under it.
+        {"walking under the ceiling", {0, 1.7f, -2}, {0, 0, -1}, 2.0f, false},
     };
     const float radius = 0.4f;
     const float grown = 0.48f;
     GameObject* own = Box("Own", {0, 0.5f, 0}, {2, 2, 2});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        own->transform()->SetPosition(c.bottom + Vector3(0, 0.5f, 0));
-        const Vector3 top = c.bottom + Vector3(0, 1, 0);
-        CapsuleSweep sweep;
-        sweep.point1 = top;
-        sweep.point2 = c.bottom;
-        sweep.radius = radius;
-        sweep.grownRadius = grown;
-        sweep.direction = c.direction;
-        sweep.maxDistance = c.distance + radius;
-        sweep.grownMaxDistance = c.distance + grown;
-        sweep.keepWithin = c.distance;
-        sweep.layerMask = kAll;
-        sweep.ignore = own->GetComponent<Collider>();
-        std::array<RaycastHit, 4> hits, grownHits;
-        const CapsuleSweepCounts counts = Physics::CapsuleCastNonAlloc(sweep, hits, grownHits);
-        EXPECT_EQ(counts.grownStartsInside, c.startsInside);
-
-        auto expect = [&](float r, float length, const std::array<RaycastHit, 4>& got, int count) {
-            std::array<RaycastHit, 8> all;
-            const int n =
-                Physics::CapsuleCastNonAlloc(top, c.bottom, r, c.direction, all, length, kAll);
-            std::vector<std::string> want;
-            for (int i = 0; i < n; ++i) {
-                if (all[i].distance <= c.distance && NameOf(all[i]) != "Own")
-                    want.push_back(NameOf(all[i]) + " " + std::to_string(all[i].distance));
+    for (const bool sphere : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sphere ? ", sphere" : ", capsule"));
+            own->transform()->SetPosition(c.bottom + Vector3(0, 0.5f, 0));
+            const Vector3 top = c.bottom + Vector3(0, 1, 0);
+            CapsuleSweep sweep;
+            sweep.sphere = sphere;
+            sweep.point1 = sphere ? c.bottom : top;
+            sweep.point2 = sphere ? top : c.bottom;  // unused by a sphere
+            sweep.radius = radius;
+            sweep.grownRadius = grown;
+            sweep.direction = c.direction;
+            sweep.maxDistance = c.distance + radius;
+            sweep.grownMaxDistance = c.distance + grown;
+            sweep.keepWithin = c.distance;
+            sweep.layerMask = kAll;
+            sweep.ignore = own->GetComponent<Collider>();
+            std::array<RaycastHit, 4> hits, grownHits;
+            const CapsuleSweepCounts counts = Physics::CapsuleCastNonAlloc(sweep, hits, grownHits);
+            if (!sphere) {
+                EXPECT_EQ(counts.grownStartsInside, c.startsInside);
             }
-            want.resize(std::min<size_t>(want.size(), got.size()));
-            std::vector<std::string> seen;
-            for (int i = 0; i < count; ++i)
-                seen.push_back(NameOf(got[i]) + " " + std::to_string(got[i].distance));
-            EXPECT_EQ(seen, want) << "radius " << r;
-        };
-        expect(radius, sweep.maxDistance, hits, counts.hits);
-        expect(grown, sweep.grownMaxDistance, grownHits, counts.grownHits);
+
+            auto expect = [&](float r, float length, const std::array<RaycastHit, 4>& got,
+                              int count) {
+                std::array<RaycastHit, 8> all;
+                const int n = sphere ? Physics::SphereCastNonAlloc(c.bottom, r, c.direction, all,
+                                                                   length, kAll)
+                                     : Physics::CapsuleCastNonAlloc(top, c.bottom, r, c.direction,
+                                                                    all, length, kAll);
+                std::vector<std::string> want;
+                for (int i = 0; i < n; ++i) {
+                    if (all[i].distance <= c.distance && NameOf(all[i]) != "Own")
+                        want.push_back(NameOf(all[i]) + " " + std::to_string(all[i].distance));
+                }
+                want.resize(std::min<size_t>(want.size(), got.size()));
+                std::vector<std::string> seen;
+                for (int i = 0; i < count; ++i)
+                    seen.push_back(NameOf(got[i]) + " " + std::to_string(got[i].distance));
+                EXPECT_EQ(seen, want) << "radius " << r;
+            };
+            expect(radius, sweep.maxDistance, hits, counts.hits);
+            expect(grown, sweep.grownMaxDistance, grownHits, counts.grownHits);
+        }
     }
 }
 
