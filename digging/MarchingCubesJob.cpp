@@ -275,7 +275,8 @@ void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Vo
     const int count = EdgeCount(edgeTable[cubeIndex]);
     int32_t triangles[15];
     const int indices =
-        MeshCell(xi, yi, zi, cubeIndex, c, normals, vertexCounter.Add(count) - count, triangles);
+        MeshCell(xi, yi, zi, cubeIndex, count, c, normals, vertexCounter.Add(count) - count,
+                 triangles);
     WriteTriangles(triangles, indices);
 }
 
@@ -346,20 +347,26 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     // The row's cells the surface crosses, then one reservation for all their
     // vertices and, once meshed, one for all their triangles.
     int found[64];
-    int cubeIndices[64];
+    uint8_t cubeIndices[64];
+    uint8_t counts[64];
     int cellCount = 0, vertexCount = 0;
     while (cells) {
         const int zi = std::countr_zero(cells);
         cells &= cells - 1;
         Voxel c[8];
         const int cubeIndex = gather(zi, c);
+        const int count = EdgeCount(edgeTable[cubeIndex]);
         found[cellCount] = zi;
-        cubeIndices[cellCount++] = cubeIndex;
-        vertexCount += EdgeCount(edgeTable[cubeIndex]);
+        cubeIndices[cellCount] = static_cast<uint8_t>(cubeIndex);
+        counts[cellCount++] = static_cast<uint8_t>(count);
+        vertexCount += count;
     }
     if (cellCount == 0) return;
     RowNormals normals;
     normals.prepared = cornerNormals.IsCreated();
+    for (int k = 0; k < 8; ++k)
+        normals.cornerOffsets[k] = lod * (kCornerOffsets[k][0] * SizeVox2 +
+                                          kCornerOffsets[k][1] * SizeVox + kCornerOffsets[k][2]);
     int v = vertexCounter.Add(vertexCount) - vertexCount;
     int32_t triangles[64 * 15];
     int indices = 0;
@@ -373,8 +380,9 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         previous = zi;
         Voxel c[8];
         gather(zi, c);
-        indices += MeshCell(xi, yi, zi, cubeIndices[i], c, normals, v, triangles + indices);
-        v += EdgeCount(edgeTable[cubeIndices[i]]);
+        indices +=
+            MeshCell(xi, yi, zi, cubeIndices[i], counts[i], c, normals, v, triangles + indices);
+        v += counts[i];
     }
     WriteTriangles(triangles, indices);
 }
@@ -461,40 +469,43 @@ void MarchingCubesJob::CopyVertex(int from, int to) const {
     if (materialType != TerrainMaterialType::TerrainShaderB) out.outUV4s[to] = out.outUV4s[from];
 }
 
-int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c,
+int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
                                RowNormals& normals, int firstVertex, int32_t* triangles) const {
     const int edges = edgeTable[cubeIndex];
-    // Normals only at the corners the surface's edges reach, each computed once per row.
-    // (Set bits are visited by counting trailing zeros: a test per bit would be a
-    // branch the processor can't guess, the pattern changing from cell to cell.)
-    uint32_t needed = 0;
-    for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1)
-        needed |= kEdgeCornerMasks[std::countr_zero(m)];
     const Vector3* norms[8];
     if (normals.prepared) {
-        const int first = xi * SizeVox2 + yi * SizeVox + zi;
+        // Each corner's normal at its fixed offset from the cell's first voxel; only those
+        // the surface's edges reach are read, and PrepareNormals made exactly those.
+        const Vector3* at = cornerNormals.data() + xi * SizeVox2 + yi * SizeVox + zi;
+        for (int k = 0; k < 8; ++k)
+            norms[k] = at + normals.cornerOffsets[k];
+    } else {
+        // Normals only at the corners the surface's edges reach, each computed once per
+        // row. (Set bits are visited by counting trailing zeros: a test per bit would be a
+        // branch the processor can't guess, the pattern changing from cell to cell.)
+        uint32_t needed = 0;
+        for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1)
+            needed |= kEdgeCornerMasks[std::countr_zero(m)];
         for (uint32_t m = needed; m; m &= m - 1) {
             const int k = std::countr_zero(m);
-            norms[k] = &cornerNormals[first + lod * (kCornerOffsets[k][0] * SizeVox2 +
-                                                     kCornerOffsets[k][1] * SizeVox +
-                                                     kCornerOffsets[k][2])];
+            const int f = kFaceOf[k], slot = kSlotOf[k];
+            if (!(normals.known[f] & (1 << slot))) {
+                const int x = xi + lod * kCornerOffsets[k][0], y = yi + lod * kCornerOffsets[k][1],
+                          z = zi + lod * kCornerOffsets[k][2];
+                normals.n[f][slot] = GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z,
+                                                    SizeVox, SizeVox2, c[k].Value);
+                normals.known[f] = static_cast<uint8_t>(normals.known[f] | (1 << slot));
+            }
+            norms[k] = &normals.n[f][slot];
         }
-    }
-    for (uint32_t m = normals.prepared ? 0 : needed; m; m &= m - 1) {
-        const int k = std::countr_zero(m);
-        const int f = kFaceOf[k], slot = kSlotOf[k];
-        if (!(normals.known[f] & (1 << slot))) {
-            const int x = xi + lod * kCornerOffsets[k][0], y = yi + lod * kCornerOffsets[k][1],
-                      z = zi + lod * kCornerOffsets[k][2];
-            normals.n[f][slot] = GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z,
-                                                SizeVox, SizeVox2, c[k].Value);
-            normals.known[f] = static_cast<uint8_t>(normals.known[f] | (1 << slot));
-        }
-        norms[k] = &normals.n[f][slot];
     }
 
-    const int count = EdgeCount(edges);
     const bool fits = firstVertex + count <= OutputCapacity;
+    // The output's addresses held here: through the arrays, every store would make the
+    // compiler load them again.
+    Vector3* const positions = out.outVertices.data();
+    Vector3* const unitNormals = out.outNormals.data();
+    const Vector3* const unitCorners = corners.data();
 
     const float cx = static_cast<float>(xi), cy = static_cast<float>(yi),
                 cz = static_cast<float>(zi);
@@ -512,7 +523,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
                                       : -1;
             from >= 0) {
             CopyVertex(from, v);
-            const Vector3& p = out.outVertices[v];
+            const Vector3& p = positions[v];
             px[e] = p.x;
             py[e] = p.y;
             pz[e] = p.z;
@@ -524,25 +535,25 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxe
         Vector3 normal, unit;
         if (std::fabs(c[a].Value) < kEpsilon) {
             normal = *norms[a];
-            unit = corners[a];
+            unit = unitCorners[a];
         } else if (std::fabs(c[b].Value) < kEpsilon) {
             normal = *norms[b];
-            unit = corners[b];
+            unit = unitCorners[b];
         } else {
             const float t = (Isovalue - c[a].Value) / (c[b].Value - c[a].Value);
             normal = *norms[a] + (*norms[b] - *norms[a]) * t;
-            unit = corners[a] + (corners[b] - corners[a]) * t;
+            unit = unitCorners[a] + (unitCorners[b] - unitCorners[a]) * t;
         }
         px[e] = (cx + unit.x * stride) * scale.x;
         py[e] = (cy + unit.y * stride) * scale.y;
         pz[e] = (cz + unit.z * stride) * scale.z;
         // Component by component: a whole-vector copy goes through the stack here.
-        float* position = &out.outVertices[v].x;
+        float* position = &positions[v].x;
         position[0] = px[e];
         position[1] = py[e];
         position[2] = pz[e];
         const Vector3 n = UnitNormal(normal);
-        float* unitNormal = &out.outNormals[v].x;
+        float* unitNormal = &unitNormals[v].x;
         unitNormal[0] = n.x;
         unitNormal[1] = n.y;
         unitNormal[2] = n.z;

@@ -168,9 +168,12 @@ private:
         int32_t next[2] = {-1, -1};
         /// The corner normals come from cornerNormals, made by PrepareNormals.
         bool prepared = false;
+        /// With prepared: each corner's offset in cornerNormals from the cell's first voxel.
+        int32_t cornerOffsets[8] = {};
         void Advance() {
-            for (int c = 0; c < 4; ++c)
-                n[0][c] = n[1][c];
+            if (!prepared)
+                for (int c = 0; c < 4; ++c)
+                    n[0][c] = n[1][c];
             known[0] = known[1];
             known[1] = 0;
             shared[0] = next[0];
@@ -183,12 +186,12 @@ private:
             shared[0] = shared[1] = next[0] = next[1] = -1;
         }
     };
-    /// Writes the vertices of the cell at (xi, yi, zi), given its cube index and corner
-    /// voxels, from output slot firstVertex on (those below the capacity), and appends
-    /// its triangles' indices to `triangles` unless a vertex did not fit. Returns the
-    /// indices appended (at most 15).
-    int MeshCell(int xi, int yi, int zi, int cubeIndex, const Voxel* c, RowNormals& normals,
-                 int firstVertex, int32_t* triangles) const;
+    /// Writes the vertices of the cell at (xi, yi, zi), given its cube index, its vertex
+    /// count and its corner voxels, from output slot firstVertex on (those below the
+    /// capacity), and appends its triangles' indices to `triangles` unless a vertex did
+    /// not fit. Returns the indices appended (at most 15).
+    int MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
+                 RowNormals& normals, int firstVertex, int32_t* triangles) const;
     /// Copies every output array's entry `from` to `to`.
     void CopyVertex(int from, int to) const;
     /// MeshCell with reservations of its own.
