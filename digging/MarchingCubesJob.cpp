@@ -209,6 +209,56 @@ constexpr std::array<uint8_t, 12> EdgeCornerMasks() {
 }
 constexpr std::array<uint8_t, 12> kEdgeCornerMasks = EdgeCornerMasks();
 
+// Three floats in the low lanes of a vector (the fourth lane zero): the mesher's
+// interpolations and comparisons done for the three components at once, each lane
+// rounding exactly as the one-component arithmetic would.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 Load3(const Vector3& v) {
+#if defined(__SSE2__)
+    // Twelve bytes: a sixteen-byte load could read past the array's last vector.
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+#else
+    return Float4{v.x, v.y, v.z, 0.0f};
+#endif
+}
+
+inline void Store3(Vector3& to, Float4 v) {
+#if defined(__SSE2__)
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    _mm_store_ss(&to.z, _mm_movehl_ps(v, v));
+#else
+    to = {v[0], v[1], v[2]};
+#endif
+}
+
+inline Float4 Splat(float f) {
+    return Float4{f, f, f, f};
+}
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// Utils::Approximately(a, b) for d = a - b: whether the three components of d are
+// within 1e-5 of zero.
+inline bool NearZero(Float4 d) {
+    const Int4 near = (Float4)((Int4)d & 0x7FFFFFFF) < Splat(1e-5f);
+#if defined(__SSE2__)
+    return (_mm_movemask_ps((__m128)near) & 7) == 7;
+#else
+    return near[0] && near[1] && near[2];
+#endif
+}
+
+// Utils::Cross, lane by lane.
+inline Float4 Cross(Float4 l, Float4 r) {
+    const Float4 lYzx = __builtin_shufflevector(l, l, 1, 2, 0, 3);
+    const Float4 rYzx = __builtin_shufflevector(r, r, 1, 2, 0, 3);
+    const Float4 lZxy = __builtin_shufflevector(l, l, 2, 0, 1, 3);
+    const Float4 rZxy = __builtin_shufflevector(r, r, 2, 0, 1, 3);
+    return lYzx * rZxy - lZxy * rYzx;
+}
+
 // Bit z of `inside`: voxel z of the row is inside the solid (its value below 0); of
 // `altered`: its properties are at or above the alteration threshold. count <= 64.
 void RowMasks(const Voxel* v, int count, uint64_t& inside, uint64_t& altered) {
@@ -507,11 +557,12 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     Vector3* const unitNormals = out.outNormals.data();
     const Vector3* const unitCorners = corners.data();
 
-    const float cx = static_cast<float>(xi), cy = static_cast<float>(yi),
-                cz = static_cast<float>(zi);
-    const auto stride = static_cast<float>(lod);
+    const Float4 origin{static_cast<float>(xi), static_cast<float>(yi), static_cast<float>(zi),
+                        0.0f};
+    const Float4 stride = Splat(static_cast<float>(lod));
+    const Float4 scales{scale.x, scale.y, scale.z, 0.0f};
     // Positions and output indices by edge; only the surface's edges are set and read.
-    float px[12], py[12], pz[12];
+    Float4 p[12];
     int32_t vi[12];
     int v = firstVertex;
     for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1) {
@@ -523,45 +574,37 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
                                       : -1;
             from >= 0) {
             CopyVertex(from, v);
-            const Vector3& p = positions[v];
-            px[e] = p.x;
-            py[e] = p.y;
-            pz[e] = p.z;
+            p[e] = Load3(positions[v]);
             vi[e] = v++;
             continue;
         }
         const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
         // VertexInterp of the normals and of the corners, sharing the one division.
-        Vector3 normal, unit;
+        Float4 normal, unit;
         if (std::fabs(c[a].Value) < kEpsilon) {
-            normal = *norms[a];
-            unit = unitCorners[a];
+            normal = Load3(*norms[a]);
+            unit = Load3(unitCorners[a]);
         } else if (std::fabs(c[b].Value) < kEpsilon) {
-            normal = *norms[b];
-            unit = unitCorners[b];
+            normal = Load3(*norms[b]);
+            unit = Load3(unitCorners[b]);
         } else {
-            const float t = (Isovalue - c[a].Value) / (c[b].Value - c[a].Value);
-            normal = *norms[a] + (*norms[b] - *norms[a]) * t;
-            unit = unitCorners[a] + (unitCorners[b] - unitCorners[a]) * t;
+            const Float4 t = Splat((Isovalue - c[a].Value) / (c[b].Value - c[a].Value));
+            const Float4 na = Load3(*norms[a]), ca = Load3(unitCorners[a]);
+            normal = na + (Load3(*norms[b]) - na) * t;
+            unit = ca + (Load3(unitCorners[b]) - ca) * t;
         }
-        px[e] = (cx + unit.x * stride) * scale.x;
-        py[e] = (cy + unit.y * stride) * scale.y;
-        pz[e] = (cz + unit.z * stride) * scale.z;
-        // Component by component: a whole-vector copy goes through the stack here.
-        float* position = &positions[v].x;
-        position[0] = px[e];
-        position[1] = py[e];
-        position[2] = pz[e];
-        const Vector3 n = UnitNormal(normal);
-        float* unitNormal = &unitNormals[v].x;
-        unitNormal[0] = n.x;
-        unitNormal[1] = n.y;
-        unitNormal[2] = n.z;
+        p[e] = (origin + unit * stride) * scales;
+        Store3(positions[v], p[e]);
+        // UnitNormal, its sum in the same order.
+        const Float4 squares = normal * normal;
+        const float length = std::sqrt(squares[0] + squares[1] + squares[2]);
+        Store3(unitNormals[v],
+               static_cast<double>(length) < 1e-6 ? Float4{} : normal * Splat(1.0f / length));
         vi[e] = v;
         if (FullOutput) {
             const Voxel& info = VertexInfo(c[a], c[b]);
             out.outInfos[v] = info.Alteration();
-            ComputeUVsAndColor(v, {px[e], py[e], pz[e]}, info);
+            ComputeUVsAndColor(v, {p[e][0], p[e][1], p[e][2]}, info);
         }
         if (e == 11) normals.next[0] = v;
         if (e == 10) normals.next[1] = v;
@@ -569,17 +612,16 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     }
     if (!fits) return 0;
 
-    // The cell's triangles without the degenerate ones.
+    // The cell's triangles without the degenerate ones: two corners within 1e-5 of each
+    // other, or all three on a line (the checks of Utils::Approximately and AreColinear).
     int kept = 0;
     const int32_t* row = triTable.data() + cubeIndex * 16;
     for (int i = 0; i < 15 && row[i] != -1; i += 3) {
         const int e1 = row[i], e2 = row[i + 1], e3 = row[i + 2];
-        const Vector3 p1{px[e1], py[e1], pz[e1]}, p2{px[e2], py[e2], pz[e2]},
-            p3{px[e3], py[e3], pz[e3]};
-        if (Utils::Approximately(p1, p2) || Utils::Approximately(p2, p3) ||
-            Utils::Approximately(p1, p3))
+        const Float4 p1 = p[e1], p2 = p[e2], p3 = p[e3];
+        if (NearZero(p1 - p2) | NearZero(p2 - p3) | NearZero(p1 - p3) |
+            NearZero(Cross(p2 - p1, p3 - p1)))
             continue;
-        if (Utils::AreColinear(p1, p2, p3)) continue;
         triangles[kept++] = vi[e1];
         triangles[kept++] = vi[e2];
         triangles[kept++] = vi[e3];
