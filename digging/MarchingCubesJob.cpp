@@ -199,6 +199,8 @@ namespace {
 constexpr int kFaceOf[8] = {0, 0, 1, 1, 0, 0, 1, 1};
 constexpr int kSlotOf[8] = {0, 1, 1, 0, 2, 3, 3, 2};
 constexpr int kFaceCorners[2][4] = {{0, 1, 4, 5}, {3, 2, 7, 6}};
+// Where each corner's normal sits in RowNormals::n, as one index.
+constexpr int32_t kNormalSlots[8] = {0, 1, 5, 4, 2, 3, 7, 6};
 
 // The corners each edge joins, as a mask.
 constexpr std::array<uint8_t, 12> EdgeCornerMasks() {
@@ -325,8 +327,10 @@ void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Vo
     const int count = EdgeCount(edgeTable[cubeIndex]);
     int32_t triangles[15];
     const int indices =
-        MeshCell(xi, yi, zi, cubeIndex, count, c, normals, vertexCounter.Add(count) - count,
-                 triangles);
+        FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndex, count, c, normals,
+                                    vertexCounter.Add(count) - count, triangles)
+                   : MeshCell<false>(xi, yi, zi, cubeIndex, count, c, normals,
+                                     vertexCounter.Add(count) - count, triangles);
     WriteTriangles(triangles, indices);
 }
 
@@ -430,8 +434,10 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         previous = zi;
         Voxel c[8];
         gather(zi, c);
-        indices +=
-            MeshCell(xi, yi, zi, cubeIndices[i], counts[i], c, normals, v, triangles + indices);
+        indices += FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndices[i], counts[i], c, normals,
+                                               v, triangles + indices)
+                              : MeshCell<false>(xi, yi, zi, cubeIndices[i], counts[i], c, normals,
+                                                v, triangles + indices);
         v += counts[i];
     }
     WriteTriangles(triangles, indices);
@@ -519,16 +525,18 @@ void MarchingCubesJob::CopyVertex(int from, int to) const {
     if (materialType != TerrainMaterialType::TerrainShaderB) out.outUV4s[to] = out.outUV4s[from];
 }
 
+template <bool Full>
 int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
                                RowNormals& normals, int firstVertex, int32_t* triangles) const {
     const int edges = edgeTable[cubeIndex];
-    const Vector3* norms[8];
+    // Corner k's normal is normalBase[normalAt[k]].
+    const Vector3* normalBase;
+    const int32_t* normalAt;
     if (normals.prepared) {
-        // Each corner's normal at its fixed offset from the cell's first voxel; only those
-        // the surface's edges reach are read, and PrepareNormals made exactly those.
-        const Vector3* at = cornerNormals.data() + xi * SizeVox2 + yi * SizeVox + zi;
-        for (int k = 0; k < 8; ++k)
-            norms[k] = at + normals.cornerOffsets[k];
+        // At its fixed offset from the cell's first voxel; only the corners the surface's
+        // edges reach are read, and PrepareNormals made exactly those.
+        normalBase = cornerNormals.data() + xi * SizeVox2 + yi * SizeVox + zi;
+        normalAt = normals.cornerOffsets;
     } else {
         // Normals only at the corners the surface's edges reach, each computed once per
         // row. (Set bits are visited by counting trailing zeros: a test per bit would be a
@@ -546,8 +554,9 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
                                                     SizeVox, SizeVox2, c[k].Value);
                 normals.known[f] = static_cast<uint8_t>(normals.known[f] | (1 << slot));
             }
-            norms[k] = &normals.n[f][slot];
         }
+        normalBase = &normals.n[0][0];
+        normalAt = kNormalSlots;
     }
 
     const bool fits = firstVertex + count <= OutputCapacity;
@@ -556,6 +565,8 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     Vector3* const positions = out.outVertices.data();
     Vector3* const unitNormals = out.outNormals.data();
     const Vector3* const unitCorners = corners.data();
+    // Held here too: a store through the output's floats could otherwise be this one.
+    const float isovalue = Isovalue;
 
     const Float4 origin{static_cast<float>(xi), static_cast<float>(yi), static_cast<float>(zi),
                         0.0f};
@@ -569,9 +580,9 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         const int e = std::countr_zero(m);
         // Past the capacity nothing is written (the caller reports the cut).
         if (v >= OutputCapacity) break;
-        if (const int from = e == 8   ? normals.shared[0]
-                             : e == 9 ? normals.shared[1]
-                                      : -1;
+        // Edges 8 and 9 (e - 8 below 2) may come from the cell before.
+        if (const int from =
+                static_cast<unsigned>(e - 8) < 2 ? normals.shared[e - 8] : -1;
             from >= 0) {
             CopyVertex(from, v);
             p[e] = Load3(positions[v]);
@@ -582,15 +593,15 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         // VertexInterp of the normals and of the corners, sharing the one division.
         Float4 normal, unit;
         if (std::fabs(c[a].Value) < kEpsilon) {
-            normal = Load3(*norms[a]);
+            normal = Load3(normalBase[normalAt[a]]);
             unit = Load3(unitCorners[a]);
         } else if (std::fabs(c[b].Value) < kEpsilon) {
-            normal = Load3(*norms[b]);
+            normal = Load3(normalBase[normalAt[b]]);
             unit = Load3(unitCorners[b]);
         } else {
-            const Float4 t = Splat((Isovalue - c[a].Value) / (c[b].Value - c[a].Value));
-            const Float4 na = Load3(*norms[a]), ca = Load3(unitCorners[a]);
-            normal = na + (Load3(*norms[b]) - na) * t;
+            const Float4 t = Splat((isovalue - c[a].Value) / (c[b].Value - c[a].Value));
+            const Float4 na = Load3(normalBase[normalAt[a]]), ca = Load3(unitCorners[a]);
+            normal = na + (Load3(normalBase[normalAt[b]]) - na) * t;
             unit = ca + (Load3(unitCorners[b]) - ca) * t;
         }
         p[e] = (origin + unit * stride) * scales;
@@ -601,13 +612,13 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         Store3(unitNormals[v],
                static_cast<double>(length) < 1e-6 ? Float4{} : normal * Splat(1.0f / length));
         vi[e] = v;
-        if (FullOutput) {
+        if constexpr (Full) {
             const Voxel& info = VertexInfo(c[a], c[b]);
             out.outInfos[v] = info.Alteration();
             ComputeUVsAndColor(v, {p[e][0], p[e][1], p[e][2]}, info);
         }
-        if (e == 11) normals.next[0] = v;
-        if (e == 10) normals.next[1] = v;
+        // Edges 11 and 10 (11 - e below 2) go to the cell after.
+        if (static_cast<unsigned>(11 - e) < 2) normals.next[11 - e] = v;
         ++v;
     }
     if (!fits) return 0;

@@ -190,6 +190,9 @@ private:
     /// count and its corner voxels, from output slot firstVertex on (those below the
     /// capacity), and appends its triangles' indices to `triangles` unless a vertex did
     /// not fit. Returns the indices appended (at most 15).
+    /// `Full`: FullOutput (a template argument, so that a collision mesh's cells test
+    /// nothing for it).
+    template <bool Full>
     int MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
                  RowNormals& normals, int firstVertex, int32_t* triangles) const;
     /// Copies every output array's entry `from` to `to`.
