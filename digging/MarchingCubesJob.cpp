@@ -584,7 +584,12 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         if (const int from =
                 static_cast<unsigned>(e - 8) < 2 ? normals.shared[e - 8] : -1;
             from >= 0) {
-            CopyVertex(from, v);
+            if constexpr (Full) {
+                CopyVertex(from, v);
+            } else {
+                positions[v] = positions[from];
+                unitNormals[v] = unitNormals[from];
+            }
             p[e] = Load3(positions[v]);
             vi[e] = v++;
             continue;
