@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -235,6 +236,13 @@ inline void Store3(Vector3& to, Float4 v) {
 #endif
 }
 
+// Four floats as laid out in memory.
+inline Float4 Load4(const float* f) {
+    Float4 v;
+    std::memcpy(&v, f, sizeof v);
+    return v;
+}
+
 inline Float4 Splat(float f) {
     return Float4{f, f, f, f};
 }
@@ -319,6 +327,7 @@ void MarchingCubesJob::Execute(int index) const {
         if (c[k].Value < 0.0f) cubeIndex |= 1 << k;
     if (cubeIndex == 0 || cubeIndex == 255) return;
     RowNormals normals;
+    BeginRow(normals, xi, yi);
     MeshAlone(xi, yi, zi, cubeIndex, c, normals);
 }
 
@@ -378,6 +387,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     if (SizeVox > 64) {
         // Rows too long for one mask: every cell is looked at on its own.
         RowNormals normals;
+        BeginRow(normals, xi, yi);
         for (int zi = 0; zi < limit; zi += lod) {
             uint32_t any = 0;
             int inside = 0;
@@ -418,9 +428,7 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     if (cellCount == 0) return;
     RowNormals normals;
     normals.prepared = cornerNormals.IsCreated();
-    for (int k = 0; k < 8; ++k)
-        normals.cornerOffsets[k] = lod * (kCornerOffsets[k][0] * SizeVox2 +
-                                          kCornerOffsets[k][1] * SizeVox + kCornerOffsets[k][2]);
+    BeginRow(normals, xi, yi);
     int v = vertexCounter.Add(vertexCount) - vertexCount;
     int32_t triangles[64 * 15];
     int indices = 0;
@@ -525,6 +533,28 @@ void MarchingCubesJob::CopyVertex(int from, int to) const {
     if (materialType != TerrainMaterialType::TerrainShaderB) out.outUV4s[to] = out.outUV4s[from];
 }
 
+void MarchingCubesJob::BeginRow(RowNormals& normals, int xi, int yi) const {
+    for (int k = 0; k < 8; ++k) {
+        const Vector3& corner = corners[k];
+        normals.unitCorners[k][0] = corner.x;
+        normals.unitCorners[k][1] = corner.y;
+        normals.unitCorners[k][2] = corner.z;
+        normals.unitCorners[k][3] = 0.0f;
+    }
+    normals.origin[0] = static_cast<float>(xi);
+    normals.origin[1] = static_cast<float>(yi);
+    normals.origin[2] = normals.origin[3] = 0.0f;
+    normals.scales[0] = scale.x;
+    normals.scales[1] = scale.y;
+    normals.scales[2] = scale.z;
+    normals.scales[3] = 0.0f;
+    if (!normals.prepared) return;
+    for (int k = 0; k < 8; ++k)
+        normals.cornerOffsets[k] = lod * (kCornerOffsets[k][0] * SizeVox2 +
+                                          kCornerOffsets[k][1] * SizeVox + kCornerOffsets[k][2]);
+    normals.normalRow = cornerNormals.data() + xi * SizeVox2 + yi * SizeVox;
+}
+
 template <bool Full>
 int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
                                RowNormals& normals, int firstVertex, int32_t* triangles) const {
@@ -535,7 +565,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     if (normals.prepared) {
         // At its fixed offset from the cell's first voxel; only the corners the surface's
         // edges reach are read, and PrepareNormals made exactly those.
-        normalBase = cornerNormals.data() + xi * SizeVox2 + yi * SizeVox + zi;
+        normalBase = normals.normalRow + zi;
         normalAt = normals.cornerOffsets;
     } else {
         // Normals only at the corners the surface's edges reach, each computed once per
@@ -564,14 +594,12 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     // compiler load them again.
     Vector3* const positions = out.outVertices.data();
     Vector3* const unitNormals = out.outNormals.data();
-    const Vector3* const unitCorners = corners.data();
     // Held here too: a store through the output's floats could otherwise be this one.
     const float isovalue = Isovalue;
 
-    const Float4 origin{static_cast<float>(xi), static_cast<float>(yi), static_cast<float>(zi),
-                        0.0f};
+    const Float4 origin = Load4(normals.origin) + Float4{0.0f, 0.0f, static_cast<float>(zi), 0.0f};
     const Float4 stride = Splat(static_cast<float>(lod));
-    const Float4 scales{scale.x, scale.y, scale.z, 0.0f};
+    const Float4 scales = Load4(normals.scales);
     // Positions and output indices by edge; only the surface's edges are set and read.
     Float4 p[12];
     int32_t vi[12];
@@ -599,15 +627,15 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         Float4 normal, unit;
         if (std::fabs(c[a].Value) < kEpsilon) {
             normal = Load3(normalBase[normalAt[a]]);
-            unit = Load3(unitCorners[a]);
+            unit = Load4(normals.unitCorners[a]);
         } else if (std::fabs(c[b].Value) < kEpsilon) {
             normal = Load3(normalBase[normalAt[b]]);
-            unit = Load3(unitCorners[b]);
+            unit = Load4(normals.unitCorners[b]);
         } else {
             const Float4 t = Splat((isovalue - c[a].Value) / (c[b].Value - c[a].Value));
-            const Float4 na = Load3(normalBase[normalAt[a]]), ca = Load3(unitCorners[a]);
+            const Float4 na = Load3(normalBase[normalAt[a]]), ca = Load4(normals.unitCorners[a]);
             normal = na + (Load3(normalBase[normalAt[b]]) - na) * t;
-            unit = ca + (Load3(unitCorners[b]) - ca) * t;
+            unit = ca + (Load4(normals.unitCorners[b]) - ca) * t;
         }
         p[e] = (origin + unit * stride) * scales;
         Store3(positions[v], p[e]);

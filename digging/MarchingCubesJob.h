@@ -170,6 +170,13 @@ private:
         bool prepared = false;
         /// With prepared: each corner's offset in cornerNormals from the cell's first voxel.
         int32_t cornerOffsets[8] = {};
+        /// Set by BeginRow for the cells of one row, as four floats each (the fourth 0):
+        /// the unit cube's corners, the first cell's origin (x, y, 0) and the scale; with
+        /// prepared, where the row's first voxel's normal sits in cornerNormals.
+        alignas(16) float unitCorners[8][4];
+        alignas(16) float origin[4];
+        alignas(16) float scales[4];
+        const engine::Vector3* normalRow = nullptr;
         void Advance() {
             if (!prepared)
                 for (int c = 0; c < 4; ++c)
@@ -195,6 +202,8 @@ private:
     template <bool Full>
     int MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
                  RowNormals& normals, int firstVertex, int32_t* triangles) const;
+    /// Fills the row-wide part of `normals` for the cells of row (xi, yi).
+    void BeginRow(RowNormals& normals, int xi, int yi) const;
     /// Copies every output array's entry `from` to `to`.
     void CopyVertex(int from, int to) const;
     /// MeshCell with reservations of its own.
