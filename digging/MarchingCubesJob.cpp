@@ -460,21 +460,28 @@ uint64_t MarchingCubesJob::CandidateCells(int row) const {
     // Most cells have no surface. One bit per voxel of each of the four voxel rows says
     // whether it is inside the solid and whether it is altered; the cells the surface
     // crosses follow from those masks, and only they are meshed.
-    uint64_t insideAll = ~uint64_t{0}, outsideAll = ~uint64_t{0}, altered = 0;
-    const bool prepared = rowMasks.IsCreated();
+    // (A cell is all inside when its corners are in all four rows at z and z + lod, and
+    // all outside when they are in none.)
+    uint64_t insideEvery = ~uint64_t{0}, insideAny = 0, altered = 0;
     const int voxelRows[4] = {row, row + lod * SizeVox, row + lod, row + lod * SizeVox + lod};
-    for (int slot = 0; slot < 4; ++slot) {
-        uint64_t inside = 0, alteredHere = 0;
-        if (prepared) {
-            inside = rowMasks[2 * voxelRows[slot]];
-            alteredHere = rowMasks[2 * voxelRows[slot] + 1];
-        } else {
-            RowMasks(grid + voxelRows[slot] * SizeVox, SizeVox, inside, alteredHere);
+    if (rowMasks.IsCreated()) {
+        const uint64_t* masks = rowMasks.data();
+        for (const int voxelRow : voxelRows) {
+            insideEvery &= masks[2 * voxelRow];
+            insideAny |= masks[2 * voxelRow];
+            altered |= masks[2 * voxelRow + 1];
         }
-        insideAll &= inside & (inside >> lod);
-        outsideAll &= ~inside & (~inside >> lod);
-        altered |= alteredHere;
+    } else {
+        for (const int voxelRow : voxelRows) {
+            uint64_t inside = 0, alteredHere = 0;
+            RowMasks(grid + voxelRow * SizeVox, SizeVox, inside, alteredHere);
+            insideEvery &= inside;
+            insideAny |= inside;
+            altered |= alteredHere;
+        }
     }
+    const uint64_t insideAll = insideEvery & (insideEvery >> lod);
+    const uint64_t outsideAll = ~insideAny & (~insideAny >> lod);
     // Cells start at multiples of the stride below the limit.
     uint64_t cells = limit >= 64 ? ~uint64_t{0} : (uint64_t{1} << limit) - 1;
     if (lod > 1) {
@@ -499,13 +506,12 @@ void MarchingCubesJob::PrepareNormals(int row) const {
     // The voxels of this row that are corners of a cell the surface crosses: the cells
     // of the four cell rows beside it, at their first and second faces.
     const int x = row / SizeVox, y = row % SizeVox;
-    uint64_t needed = 0;
-    for (int dx = 0; dx <= lod; dx += lod)
-        for (int dy = 0; dy <= lod; dy += lod)
-            if (x >= dx && y >= dy) {
-                const uint64_t cells = cellMasks[(x - dx) * SizeVox + y - dy];
-                needed |= cells | (cells << lod);
-            }
+    const uint64_t* masks = cellMasks.data();
+    uint64_t cells = masks[row];
+    if (x >= lod) cells |= masks[row - lod * SizeVox];
+    if (y >= lod) cells |= masks[row - lod];
+    if (x >= lod && y >= lod) cells |= masks[row - lod * SizeVox - lod];
+    uint64_t needed = cells | (cells << lod);
     const Voxel* grid = voxels.data();
     for (; needed; needed &= needed - 1) {
         const int i = row * SizeVox + std::countr_zero(needed);
