@@ -279,18 +279,32 @@ void RowMasks(const Voxel* v, int count, uint64_t& inside, uint64_t& altered) {
     static_assert(sizeof(Voxel) == 8 && offsetof(Voxel, properties) == 4);
     const __m128 zero = _mm_setzero_ps();
     const __m128i alterationBits = _mm_set1_epi32(static_cast<int>(0xF0000000u));
-    for (; z + 4 <= count; z += 4) {
-        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(v + z));
-        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(v + z + 2));
+    // The bits of four voxels, from two loads of two voxels each.
+    auto four = [&](const Voxel* at, uint64_t& in, uint64_t& none) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + 2));
         const __m128 values = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128i properties = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-        const auto in = static_cast<uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(values, zero)));
-        // At or above 0x10000000 is one of the top four bits set.
-        const __m128i none =
+        in = static_cast<uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(values, zero)));
+        // At or above 0x10000000 is one of the top four bits set; `none` has a bit for
+        // each voxel with none of them.
+        const __m128i unaltered =
             _mm_cmpeq_epi32(_mm_and_si128(properties, alterationBits), _mm_setzero_si128());
-        const auto touched = static_cast<uint64_t>(~_mm_movemask_ps(_mm_castsi128_ps(none)) & 0xF);
+        none = static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(unaltered)));
+    };
+    // Eight at a time, then four.
+    for (; z + 8 <= count; z += 8) {
+        uint64_t in0, none0, in1, none1;
+        four(v + z, in0, none0);
+        four(v + z + 4, in1, none1);
+        inside |= (in0 | in1 << 4) << z;
+        altered |= (~(none0 | none1 << 4) & 0xFF) << z;
+    }
+    for (; z + 4 <= count; z += 4) {
+        uint64_t in, none;
+        four(v + z, in, none);
         inside |= in << z;
-        altered |= touched << z;
+        altered |= (~none & 0xF) << z;
     }
 #endif
     for (; z < count; ++z) {
