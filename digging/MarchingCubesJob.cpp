@@ -249,15 +249,16 @@ inline Float4 Splat(float f) {
 
 using Int4 = int32_t __attribute__((vector_size(16)));
 
+// Per lane, whether it is within 1e-5 of zero (all bits set where it is).
+inline Int4 NearZeroLanes(Float4 d) {
+    return (Float4)((Int4)d & 0x7FFFFFFF) < Splat(1e-5f);
+}
+
 // Utils::Approximately(a, b) for d = a - b: whether the three components of d are
 // within 1e-5 of zero.
 inline bool NearZero(Float4 d) {
-    const Int4 near = (Float4)((Int4)d & 0x7FFFFFFF) < Splat(1e-5f);
-#if defined(__SSE2__)
-    return (_mm_movemask_ps((__m128)near) & 7) == 7;
-#else
+    const Int4 near = NearZeroLanes(d);
     return near[0] && near[1] && near[2];
-#endif
 }
 
 // Utils::Cross, lane by lane.
@@ -267,6 +268,24 @@ inline Float4 Cross(Float4 l, Float4 r) {
     const Float4 lZxy = __builtin_shufflevector(l, l, 2, 0, 1, 3);
     const Float4 rZxy = __builtin_shufflevector(r, r, 2, 0, 1, 3);
     return lYzx * rZxy - lZxy * rYzx;
+}
+
+// Whether the triangle is left out as degenerate: two corners within 1e-5 of each other
+// (Utils::Approximately) or the three on a line (Utils::AreColinear).
+inline bool Degenerate(Float4 p1, Float4 p2, Float4 p3) {
+    const Float4 cross = Cross(p2 - p1, p3 - p1);
+#if defined(__SSE2__)
+    // The four tests' lanes packed into one mask, four bits a test: degenerate when any
+    // test has its three low bits set.
+    const __m128i first = _mm_packs_epi32((__m128i)NearZeroLanes(p1 - p2),
+                                          (__m128i)NearZeroLanes(p2 - p3));
+    const __m128i second =
+        _mm_packs_epi32((__m128i)NearZeroLanes(p1 - p3), (__m128i)NearZeroLanes(cross));
+    const int bits = _mm_movemask_epi8(_mm_packs_epi16(first, second));
+    return (bits & (bits >> 1) & (bits >> 2) & 0x1111) != 0;
+#else
+    return NearZero(p1 - p2) || NearZero(p2 - p3) || NearZero(p1 - p3) || NearZero(cross);
+#endif
 }
 
 // Bit z of `inside`: voxel z of the row is inside the solid (its value below 0); of
@@ -360,6 +379,10 @@ void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Vo
 void MarchingCubesJob::WriteTriangles(const int32_t* indices, int count) const {
     if (count == 0) return;
     const int end = triangleCounter.Add(count / 3);
+    if (end <= OutputCapacity) {
+        std::copy_n(indices, count, out.outTriangles.data() + (end - count));
+        return;
+    }
     for (int i = 0, at = end - count; i < count; i += 3, at += 3) {
         if (at + 3 > OutputCapacity) return;
         out.outTriangles[at] = indices[i];
@@ -682,10 +705,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     const int32_t* row = triTable.data() + cubeIndex * 16;
     for (int i = 0; i < 15 && row[i] != -1; i += 3) {
         const int e1 = row[i], e2 = row[i + 1], e3 = row[i + 2];
-        const Float4 p1 = p[e1], p2 = p[e2], p3 = p[e3];
-        if (NearZero(p1 - p2) | NearZero(p2 - p3) | NearZero(p1 - p3) |
-            NearZero(Cross(p2 - p1, p3 - p1)))
-            continue;
+        if (Degenerate(p[e1], p[e2], p[e3])) continue;
         triangles[kept++] = vi[e1];
         triangles[kept++] = vi[e2];
         triangles[kept++] = vi[e3];
