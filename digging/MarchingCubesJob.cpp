@@ -203,6 +203,20 @@ constexpr int kFaceCorners[2][4] = {{0, 1, 4, 5}, {3, 2, 7, 6}};
 // Where each corner's normal sits in RowNormals::n, as one index.
 constexpr int32_t kNormalSlots[8] = {0, 1, 5, 4, 2, 3, 7, 6};
 
+#if defined(__SSE2__)
+// A cube index from the inside bits of corners 0, 3, 1, 2, 4, 7, 5 and 6 (bits 0 to 7),
+// the order a cell's corners come in two at a time from its four voxel rows.
+constexpr std::array<uint8_t, 256> CubeOfPairs() {
+    constexpr int kCorner[8] = {0, 3, 1, 2, 4, 7, 5, 6};
+    std::array<uint8_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int i = 0; i < 8; ++i)
+            if (bits & (1 << i)) table[bits] = static_cast<uint8_t>(table[bits] | 1 << kCorner[i]);
+    return table;
+}
+constexpr std::array<uint8_t, 256> kCubeOfPairs = CubeOfPairs();
+#endif
+
 // The corners each edge joins, as a mask.
 constexpr std::array<uint8_t, 12> EdgeCornerMasks() {
     std::array<uint8_t, 12> masks{};
@@ -277,8 +291,8 @@ inline bool Degenerate(Float4 p1, Float4 p2, Float4 p3) {
 #if defined(__SSE2__)
     // The four tests' lanes packed into one mask, four bits a test: degenerate when any
     // test has its three low bits set.
-    const __m128i first = _mm_packs_epi32((__m128i)NearZeroLanes(p1 - p2),
-                                          (__m128i)NearZeroLanes(p2 - p3));
+    const __m128i first =
+        _mm_packs_epi32((__m128i)NearZeroLanes(p1 - p2), (__m128i)NearZeroLanes(p2 - p3));
     const __m128i second =
         _mm_packs_epi32((__m128i)NearZeroLanes(p1 - p3), (__m128i)NearZeroLanes(cross));
     const int bits = _mm_movemask_epi8(_mm_packs_epi16(first, second));
@@ -368,11 +382,10 @@ void MarchingCubesJob::MeshAlone(int xi, int yi, int zi, int cubeIndex, const Vo
                                  RowNormals& normals) const {
     const int count = EdgeCount(edgeTable[cubeIndex]);
     int32_t triangles[15];
-    const int indices =
-        FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndex, count, c, normals,
-                                    vertexCounter.Add(count) - count, triangles)
-                   : MeshCell<false>(xi, yi, zi, cubeIndex, count, c, normals,
-                                     vertexCounter.Add(count) - count, triangles);
+    const int indices = FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndex, count, c, normals,
+                                                    vertexCounter.Add(count) - count, triangles)
+                                   : MeshCell<false>(xi, yi, zi, cubeIndex, count, c, normals,
+                                                     vertexCounter.Add(count) - count, triangles);
     WriteTriangles(triangles, indices);
 }
 
@@ -451,11 +464,29 @@ void MarchingCubesJob::ExecuteRow(int row) const {
     uint8_t cubeIndices[64];
     uint8_t counts[64];
     int cellCount = 0, vertexCount = 0;
+    // A cell's cube index from its corners' values alone.
+    auto cubeOf = [&](int zi) {
+#if defined(__SSE2__)
+        if (lod == 1) {
+            // Each slot's two voxels at zi and zi + 1 in one load: corners 0 and 3, 1 and 2,
+            // 4 and 7, 5 and 6.
+            auto pair = [&](int slot) {
+                return _mm_loadu_ps(reinterpret_cast<const float*>(grid + slots[slot] + zi));
+            };
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 low = _mm_shuffle_ps(pair(0), pair(1), _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 high = _mm_shuffle_ps(pair(2), pair(3), _MM_SHUFFLE(2, 0, 2, 0));
+            return static_cast<int>(kCubeOfPairs[_mm_movemask_ps(_mm_cmplt_ps(low, zero)) |
+                                                 _mm_movemask_ps(_mm_cmplt_ps(high, zero)) << 4]);
+        }
+#endif
+        Voxel c[8];
+        return gather(zi, c);
+    };
     while (cells) {
         const int zi = std::countr_zero(cells);
         cells &= cells - 1;
-        Voxel c[8];
-        const int cubeIndex = gather(zi, c);
+        const int cubeIndex = cubeOf(zi);
         const int count = EdgeCount(edgeTable[cubeIndex]);
         found[cellCount] = zi;
         cubeIndices[cellCount] = static_cast<uint8_t>(cubeIndex);
@@ -479,8 +510,8 @@ void MarchingCubesJob::ExecuteRow(int row) const {
         previous = zi;
         Voxel c[8];
         gather(zi, c);
-        indices += FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndices[i], counts[i], c, normals,
-                                               v, triangles + indices)
+        indices += FullOutput ? MeshCell<true>(xi, yi, zi, cubeIndices[i], counts[i], c, normals, v,
+                                               triangles + indices)
                               : MeshCell<false>(xi, yi, zi, cubeIndices[i], counts[i], c, normals,
                                                 v, triangles + indices);
         v += counts[i];
@@ -652,8 +683,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         // Past the capacity nothing is written (the caller reports the cut).
         if (v >= OutputCapacity) break;
         // Edges 8 and 9 (e - 8 below 2) may come from the cell before.
-        if (const int from =
-                static_cast<unsigned>(e - 8) < 2 ? normals.shared[e - 8] : -1;
+        if (const int from = static_cast<unsigned>(e - 8) < 2 ? normals.shared[e - 8] : -1;
             from >= 0) {
             if constexpr (Full) {
                 CopyVertex(from, v);
