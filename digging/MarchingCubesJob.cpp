@@ -257,6 +257,16 @@ inline Float4 Load4(const float* f) {
     return v;
 }
 
+// std::sqrt without the test for a negative argument that sets errno (the mesher's
+// arguments are sums of squares).
+inline float SquareRoot(float f) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(f)));
+#else
+    return std::sqrt(f);
+#endif
+}
+
 inline Float4 Splat(float f) {
     return Float4{f, f, f, f};
 }
@@ -677,24 +687,8 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
     // Positions and output indices by edge; only the surface's edges are set and read.
     Float4 p[12];
     int32_t vi[12];
-    int v = firstVertex;
-    for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1) {
-        const int e = std::countr_zero(m);
-        // Past the capacity nothing is written (the caller reports the cut).
-        if (v >= OutputCapacity) break;
-        // Edges 8 and 9 (e - 8 below 2) may come from the cell before.
-        if (const int from = static_cast<unsigned>(e - 8) < 2 ? normals.shared[e - 8] : -1;
-            from >= 0) {
-            if constexpr (Full) {
-                CopyVertex(from, v);
-            } else {
-                positions[v] = positions[from];
-                unitNormals[v] = unitNormals[from];
-            }
-            p[e] = Load3(positions[v]);
-            vi[e] = v++;
-            continue;
-        }
+    // The vertex on edge e, into slot v.
+    auto make = [&](int e, int v) {
         const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
         // VertexInterp of the normals and of the corners, sharing the one division.
         Float4 normal, unit;
@@ -714,7 +708,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         Store3(positions[v], p[e]);
         // UnitNormal, its sum in the same order.
         const Float4 squares = normal * normal;
-        const float length = std::sqrt(squares[0] + squares[1] + squares[2]);
+        const float length = SquareRoot(squares[0] + squares[1] + squares[2]);
         Store3(unitNormals[v],
                static_cast<double>(length) < 1e-6 ? Float4{} : normal * Splat(1.0f / length));
         vi[e] = v;
@@ -723,9 +717,50 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
             out.outInfos[v] = info.Alteration();
             ComputeUVsAndColor(v, {p[e][0], p[e][1], p[e][2]}, info);
         }
-        // Edges 11 and 10 (11 - e below 2) go to the cell after.
-        if (static_cast<unsigned>(11 - e) < 2) normals.next[11 - e] = v;
-        ++v;
+    };
+    // Edge 8 or 9 into slot v: a copy of the cell before's vertex when it made one.
+    auto makeOrCopy = [&](int e, int v) {
+        const int from = normals.shared[e - 8];
+        if (from < 0) {
+            make(e, v);
+            return;
+        }
+        if constexpr (Full) {
+            CopyVertex(from, v);
+        } else {
+            positions[v] = positions[from];
+            unitNormals[v] = unitNormals[from];
+        }
+        p[e] = Load3(positions[v]);
+        vi[e] = v;
+    };
+    int v = firstVertex;
+    if (fits) {
+        // Edges 0 to 7, then 8 and 9 (perhaps from the cell before), then 10 and 11 (for
+        // the cell after), each group in order: with every vertex fitting, none needs a
+        // test of the capacity or of which edge it is.
+        for (auto m = static_cast<uint32_t>(edges) & 0xFF; m; m &= m - 1)
+            make(std::countr_zero(m), v++);
+        for (int e = 8; e <= 9; ++e)
+            if (edges & (1 << e)) makeOrCopy(e, v++);
+        for (int e = 10; e <= 11; ++e)
+            if (edges & (1 << e)) {
+                make(e, v);
+                normals.next[11 - e] = v++;
+            }
+    } else {
+        for (auto m = static_cast<uint32_t>(edges); m; m &= m - 1) {
+            const int e = std::countr_zero(m);
+            // Past the capacity nothing is written (the caller reports the cut).
+            if (v >= OutputCapacity) break;
+            if (e == 8 || e == 9)
+                makeOrCopy(e, v);
+            else
+                make(e, v);
+            // Edges 11 and 10 go to the cell after.
+            if (e >= 10) normals.next[11 - e] = v;
+            ++v;
+        }
     }
     if (!fits) return 0;
 
