@@ -73,24 +73,72 @@ inline int EdgeCount(int32_t edges) {
     return kBits[edges & 15] + kBits[(edges >> 4) & 15] + kBits[(edges >> 8) & 15];
 }
 
-// Utils::Normalize with one division: a mesh's normals don't need the last bit, and
-// the mesher makes a dozen of them a cell.
-inline Vector3 UnitNormal(const Vector3& v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (static_cast<double>(length) < 1e-6) return Vector3::zero;
-    const float inverse = 1.0f / length;
-    return {v.x * inverse, v.y * inverse, v.z * inverse};
+// Three floats in the low lanes of a vector (the fourth lane zero): the mesher's
+// interpolations and comparisons done for the three components at once, each lane
+// rounding exactly as the one-component arithmetic would.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 Load3(const Vector3& v) {
+#if defined(__SSE2__)
+    // Twelve bytes: a sixteen-byte load could read past the array's last vector.
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+#else
+    return Float4{v.x, v.y, v.z, 0.0f};
+#endif
+}
+
+inline void Store3(Vector3& to, Float4 v) {
+#if defined(__SSE2__)
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    _mm_store_ss(&to.z, _mm_movehl_ps(v, v));
+#else
+    to = {v[0], v[1], v[2]};
+#endif
+}
+
+// Four floats as laid out in memory.
+inline Float4 Load4(const float* f) {
+    Float4 v;
+    std::memcpy(&v, f, sizeof v);
+    return v;
+}
+
+// std::sqrt without the test for a negative argument that sets errno (the mesher's
+// arguments are sums of squares).
+inline float SquareRoot(float f) {
+#if defined(__SSE2__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(f)));
+#else
+    return std::sqrt(f);
+#endif
+}
+
+inline Float4 Splat(float f) {
+    return Float4{f, f, f, f};
+}
+
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// Utils::Normalize with one division (a mesh's normals don't need the last bit, and the
+// mesher makes a dozen of them a cell), on the three low lanes.
+inline Float4 UnitNormal(Float4 v) {
+    const Float4 squares = v * v;
+    const float length = SquareRoot(squares[0] + squares[1] + squares[2]);
+    return static_cast<double>(length) < 1e-6 ? Float4{} : v * Splat(1.0f / length);
 }
 
 // The gradient at voxel i towards air, as a unit vector (zero where flat).
-inline Vector3 GradientNormal(const Voxel* v, int i, int sizeVox, int sizeVox2, float own) {
-    return UnitNormal(
-        {v[i + sizeVox2].Value - own, v[i + sizeVox].Value - own, v[i + 1].Value - own});
+inline Float4 GradientNormal(const Voxel* v, int i, int sizeVox, int sizeVox2, float own) {
+    return UnitNormal(Float4{v[i + sizeVox2].Value, v[i + sizeVox].Value, v[i + 1].Value, own} -
+                      Splat(own));
 }
 }  // namespace
 
 Vector3 MarchingCubesJob::ComputeNormalAt(int x, int y, int z, float own) const {
-    return GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z, SizeVox, SizeVox2, own);
+    const Float4 n =
+        GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z, SizeVox, SizeVox2, own);
+    return {n[0], n[1], n[2]};
 }
 
 Vector4 MarchingCubesJob::GetControlFor(uint32_t first, uint32_t second, float lerp, int k) {
@@ -225,53 +273,6 @@ constexpr std::array<uint8_t, 12> EdgeCornerMasks() {
     return masks;
 }
 constexpr std::array<uint8_t, 12> kEdgeCornerMasks = EdgeCornerMasks();
-
-// Three floats in the low lanes of a vector (the fourth lane zero): the mesher's
-// interpolations and comparisons done for the three components at once, each lane
-// rounding exactly as the one-component arithmetic would.
-using Float4 = float __attribute__((vector_size(16)));
-
-inline Float4 Load3(const Vector3& v) {
-#if defined(__SSE2__)
-    // Twelve bytes: a sixteen-byte load could read past the array's last vector.
-    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
-    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
-#else
-    return Float4{v.x, v.y, v.z, 0.0f};
-#endif
-}
-
-inline void Store3(Vector3& to, Float4 v) {
-#if defined(__SSE2__)
-    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
-    _mm_store_ss(&to.z, _mm_movehl_ps(v, v));
-#else
-    to = {v[0], v[1], v[2]};
-#endif
-}
-
-// Four floats as laid out in memory.
-inline Float4 Load4(const float* f) {
-    Float4 v;
-    std::memcpy(&v, f, sizeof v);
-    return v;
-}
-
-// std::sqrt without the test for a negative argument that sets errno (the mesher's
-// arguments are sums of squares).
-inline float SquareRoot(float f) {
-#if defined(__SSE2__)
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(f)));
-#else
-    return std::sqrt(f);
-#endif
-}
-
-inline Float4 Splat(float f) {
-    return Float4{f, f, f, f};
-}
-
-using Int4 = int32_t __attribute__((vector_size(16)));
 
 // Per lane, whether it is within 1e-5 of zero (all bits set where it is).
 inline Int4 NearZeroLanes(Float4 d) {
@@ -593,7 +594,7 @@ void MarchingCubesJob::PrepareNormals(int row) const {
     const Voxel* grid = voxels.data();
     for (; needed; needed &= needed - 1) {
         const int i = row * SizeVox + std::countr_zero(needed);
-        cornerNormals[i] = GradientNormal(grid, i, SizeVox, SizeVox2, grid[i].Value);
+        Store3(cornerNormals[i], GradientNormal(grid, i, SizeVox, SizeVox2, grid[i].Value));
     }
 }
 
@@ -664,8 +665,9 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
             if (!(normals.known[f] & (1 << slot))) {
                 const int x = xi + lod * kCornerOffsets[k][0], y = yi + lod * kCornerOffsets[k][1],
                           z = zi + lod * kCornerOffsets[k][2];
-                normals.n[f][slot] = GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z,
-                                                    SizeVox, SizeVox2, c[k].Value);
+                Store3(normals.n[f][slot],
+                       GradientNormal(voxels.data(), x * SizeVox2 + y * SizeVox + z, SizeVox,
+                                      SizeVox2, c[k].Value));
                 normals.known[f] = static_cast<uint8_t>(normals.known[f] | (1 << slot));
             }
         }
@@ -706,11 +708,7 @@ int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
         }
         p[e] = (origin + unit * stride) * scales;
         Store3(positions[v], p[e]);
-        // UnitNormal, its sum in the same order.
-        const Float4 squares = normal * normal;
-        const float length = SquareRoot(squares[0] + squares[1] + squares[2]);
-        Store3(unitNormals[v],
-               static_cast<double>(length) < 1e-6 ? Float4{} : normal * Splat(1.0f / length));
+        Store3(unitNormals[v], UnitNormal(normal));
         vi[e] = v;
         if constexpr (Full) {
             const Voxel& info = VertexInfo(c[a], c[b]);
