@@ -20,6 +20,7 @@
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
+#include "player/Storage.h"
 #include "world/resourceDrop.h"
 
 using namespace engine;
@@ -87,6 +88,7 @@ void BaseBuilding::SetIsBeingPlaced(bool value) {
     const bool leavesPreview = isBeingPlaced_ && !value;
     isBeingPlaced_ = value;
     InitiateBuildingData();
+    ActivateStorage(!value);
     if (leavesPreview) {
         if (uid_ == -1) uid_ = globalCount;
         ++globalCount;
@@ -348,6 +350,12 @@ void BaseBuilding::ActivateSnapPoints(bool value) {
     for (const auto& p : snapPoints_) {
         if (p) p->SetEnabled(value);
     }
+}
+
+void BaseBuilding::ActivateStorage(bool value) {
+    const auto* drop = GetComponent<resourceDrop>();
+    if (!drop || !drop->isStorage) return;
+    if (auto* storage = GetComponentInChildren<Storage>(true)) storage->SetEnabled(value);
 }
 
 bool BaseBuilding::CheckConditions() {

@@ -91,8 +91,9 @@ public:
 
     // ---- state ----
     bool isBeingPlaced() const { return isBeingPlaced_; }
-    /// Stores the value and switches sockets, colliders, snap points and conditions;
-    /// leaving the preview state hands out a uid (globalCount advances every time).
+    /// Stores the value and switches sockets, colliders, snap points, conditions and a
+    /// container; leaving the preview state hands out a uid (globalCount advances every
+    /// time).
     void SetIsBeingPlaced(bool value);
     bool isPlaced() const { return !isBeingPlaced_; }
     /// A preview: the socket line-of-sight test passes over it.
@@ -167,6 +168,10 @@ public:
     /// The part's own colliders (not those of its sockets and conditions).
     void ActivateColliders(bool value);
     void ActivateSnapPoints(bool value);
+    /// A part holding a container (its resourceDrop says so): the Storage among its
+    /// children, shut while a preview and open once placed, however it was placed (by
+    /// the build tool or by the save file's load).
+    void ActivateStorage(bool value);
     /// Every condition in order; false at the first that fails.
     virtual bool CheckConditions();
     /// The first socket at `pos` (engine vector equality) that accepts `targetType`

@@ -2,7 +2,9 @@
 
 #include <cassert>
 
+#include "building/BaseBuilding.h"
 #include "building/BuildingPlacer11.h"
+#include "engine/base/Debug.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Reflect.h"
 #include "player/PlayerInventory.h"
@@ -38,6 +40,14 @@ void BuildingItem::Use(PlayerInventory& inventory, int inventoryIndex) {
         return;
     }
     if (tool->enabled() || ids.empty()) return;
+    // An item naming a part the tool doesn't have would be spent on nothing.
+    const auto& slots = tool->buildingsCategories;
+    if (buildingSlot < 0 || buildingSlot >= static_cast<int>(slots.size()) || ids[0] < 0 ||
+        ids[0] >= static_cast<int>(slots[static_cast<size_t>(buildingSlot)].buildings.size())) {
+        Debug::LogError("BuildingItem " + name() + ": the build tool has no part " +
+                        std::to_string(ids[0]) + " in slot " + std::to_string(buildingSlot));
+        return;
+    }
     tool->SetEnabled(true);
     tool->openButtons();
     tool->listId = 0;

@@ -19,7 +19,7 @@ public:
                      const engine::Vector3& lookAt) override;
     /// Opens the build tool on the main camera on this item's parts and spends one; the
     /// demolition item only switches the tool to demolition. Nothing while the tool is
-    /// already open for building.
+    /// already open for building, nor (logged) when the tool has no such part.
     void Use(PlayerInventory& inventory, int inventoryIndex) override;
     void Use(PlayerEquipment& equipment, int equipmentIndex,
              const engine::Vector3& lookAt) override;

@@ -10,6 +10,7 @@
 
 #include "building/BaseBuilding.h"
 #include "building/BaseBuildingGroup.h"
+#include "building/BaseSocket.h"
 #include "building/EdPhysics.h"
 #include "building/EdSettings.h"
 #include "building/LayersData.h"
@@ -19,6 +20,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/ObjectFile.h"
 #include "engine/scene/Runtime.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
 
 // The game's own content, a clean scene and clean building statics; parts are made
 // from template records as the content makes them.
@@ -112,6 +115,23 @@ protected:
                 {"layer", "Building"},
                 {"components", {{{"type", "BaseBuilding"}, {"fields", f}}}},
                 {"children", std::move(children)}};
+    }
+
+    /// Ground the content's foundation may stand on: a flat 32 × 32 terrain around the
+    /// origin whose object carries a socket that lets foundations sit freely.
+    static engine::GameObject* BuildableTerrain() {
+        auto data = std::make_shared<engine::TerrainData>();
+        data->SetHeightmapResolution(33);
+        data->SetSize({32, 10, 32});
+        engine::GameObject* go = engine::Terrain::CreateTerrainGameObject(data);
+        go->SetTag("Terrain");
+        go->transform()->SetPosition({-16, 0, -16});
+        auto* s = go->AddComponent<BaseSocket>();
+        s->receiveType = BuildingType::Foundation;
+        s->placingType = PlacingRestrictionType::FreelyBased;
+        s->SetCenter({16, 0, 16});
+        s->SetSize({32, 0.2f, 32});
+        return go;
     }
 
     /// Makes a spawned part placed the smallest way the tests need: out of preview.

@@ -6,8 +6,6 @@
 #include "building/tests/BuildingFixture.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/terrain/Terrain.h"
-#include "engine/terrain/TerrainData.h"
 #include "world/ItemDrop.h"
 
 using namespace engine;
@@ -45,22 +43,6 @@ protected:
         for (const ItemDrop* d : FindObjectsOfType<ItemDrop>())
             n += d != nullptr;
         return n;
-    }
-    /// Ground the content's foundation may stand on: a terrain whose object carries a
-    /// socket that lets foundations sit freely.
-    static GameObject* BuildableTerrain() {
-        auto data = std::make_shared<TerrainData>();
-        data->SetHeightmapResolution(33);
-        data->SetSize({32, 10, 32});
-        GameObject* go = Terrain::CreateTerrainGameObject(data);
-        go->SetTag("Terrain");
-        go->transform()->SetPosition({-16, 0, -16});
-        auto* s = go->AddComponent<BaseSocket>();
-        s->receiveType = BuildingType::Foundation;
-        s->placingType = PlacingRestrictionType::FreelyBased;
-        s->SetCenter({16, 0, 16});
-        s->SetSize({32, 0.2f, 32});
-        return go;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "building/BaseBuilding.h"
 #include "building/BuildingPlacer11.h"
 #include "core/BuildingItem.h"
 #include "core/EquipmentItem.h"
@@ -303,9 +304,12 @@ protected:
         cam->AddComponent<Camera>();
         tool = cam->AddComponent<BuildingPlacer11>();
         tool->SetEnabled(false);
-        tool->categories.resize(2);
-        for (const char* part : {"FoundationPart", "WallPart"})
-            tool->categories[1].parts.push_back(GameObject::Create(part));
+        tool->buildingsCategories.resize(2);
+        for (const char* part : {"FoundationPart", "WallPart"}) {
+            GameObject* templ = GameObject::Create(part);
+            templ->AddComponent<BaseBuilding>();
+            tool->buildingsCategories[1].buildings.push_back(templ);
+        }
         button = GameObject::Create("next");
         button->SetActive(false);
         tool->cycleButtons.push_back(button);
@@ -322,8 +326,8 @@ TEST_F(BuildingItemTest, APartItemOpensTheToolOnItsFirstIdOnce) {
     EXPECT_EQ(tool->currentSlot(), 1);
     EXPECT_EQ(tool->currentId(), 1);
     EXPECT_EQ(tool->ids, (std::vector<int>{1, 0}));
-    ASSERT_TRUE(tool->preview);
-    EXPECT_EQ(tool->preview->name(), "WallPart");
+    ASSERT_TRUE(tool->currentBuilding);
+    EXPECT_EQ(tool->currentBuilding->gameObject()->name(), "WallPart");
     EXPECT_EQ(bag->slots[0].amount, 1);
 
     UseFromBag(0);  // already open: nothing happens, nothing is spent
@@ -332,7 +336,16 @@ TEST_F(BuildingItemTest, APartItemOpensTheToolOnItsFirstIdOnce) {
     tool->SetCurrentId(2);  // past the last part: placement ends
     EXPECT_EQ(tool->currentSlot(), -1);
     Runtime::Get().Step(kFrame);
-    EXPECT_FALSE(tool->preview);
+    EXPECT_FALSE(tool->currentBuilding);
+}
+
+TEST_F(BuildingItemTest, AnItemNamingAPartTheToolLacksSpendsNothing) {
+    bag->slots[0] = Slot("Foundation", 2);
+    tool->buildingsCategories[1].buildings.pop_back();  // only part 0 is left, the item starts at 1
+    UseFromBag(0);
+    EXPECT_FALSE(tool->enabled());
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_EQ(bag->slots[0].amount, 2);
 }
 
 TEST_F(BuildingItemTest, TheDemolitionItemOnlySwitchesModes) {
