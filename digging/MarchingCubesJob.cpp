@@ -247,7 +247,6 @@ namespace {
 // (x, y + lod), (x + lod, y + lod).
 constexpr int kFaceOf[8] = {0, 0, 1, 1, 0, 0, 1, 1};
 constexpr int kSlotOf[8] = {0, 1, 1, 0, 2, 3, 3, 2};
-constexpr int kFaceCorners[2][4] = {{0, 1, 4, 5}, {3, 2, 7, 6}};
 // Where each corner's normal sits in RowNormals::n, as one index.
 constexpr int32_t kNormalSlots[8] = {0, 1, 5, 4, 2, 3, 7, 6};
 
@@ -279,13 +278,6 @@ inline Int4 NearZeroLanes(Float4 d) {
     return (Float4)((Int4)d & 0x7FFFFFFF) < Splat(1e-5f);
 }
 
-// Utils::Approximately(a, b) for d = a - b: whether the three components of d are
-// within 1e-5 of zero.
-inline bool NearZero(Float4 d) {
-    const Int4 near = NearZeroLanes(d);
-    return near[0] && near[1] && near[2];
-}
-
 // Utils::Cross, lane by lane.
 inline Float4 Cross(Float4 l, Float4 r) {
     const Float4 lYzx = __builtin_shufflevector(l, l, 1, 2, 0, 3);
@@ -309,7 +301,12 @@ inline bool Degenerate(Float4 p1, Float4 p2, Float4 p3) {
     const int bits = _mm_movemask_epi8(_mm_packs_epi16(first, second));
     return (bits & (bits >> 1) & (bits >> 2) & 0x1111) != 0;
 #else
-    return NearZero(p1 - p2) || NearZero(p2 - p3) || NearZero(p1 - p3) || NearZero(cross);
+    // Utils::Approximately(a, b) for d = a - b.
+    auto nearZero = [](Float4 d) {
+        const Int4 near = NearZeroLanes(d);
+        return near[0] && near[1] && near[2];
+    };
+    return nearZero(p1 - p2) || nearZero(p2 - p3) || nearZero(p1 - p3) || nearZero(cross);
 #endif
 }
 
@@ -641,8 +638,9 @@ void MarchingCubesJob::BeginRow(RowNormals& normals, int xi, int yi) const {
 }
 
 template <bool Full>
-int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
-                               RowNormals& normals, int firstVertex, int32_t* triangles) const {
+inline int MarchingCubesJob::MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
+                                      const Voxel* c, RowNormals& normals, int firstVertex,
+                                      int32_t* triangles) const {
     const int edges = edgeTable[cubeIndex];
     // Corner k's normal is normalBase[normalAt[k]].
     const Vector3* normalBase;

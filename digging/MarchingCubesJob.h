@@ -199,9 +199,11 @@ private:
     /// not fit. Returns the indices appended (at most 15).
     /// `Full`: FullOutput (a template argument, so that a collision mesh's cells test
     /// nothing for it).
+    /// Inlined where it is called: a call per cell costs a fair share of a cell's work.
     template <bool Full>
-    int MeshCell(int xi, int yi, int zi, int cubeIndex, int count, const Voxel* c,
-                 RowNormals& normals, int firstVertex, int32_t* triangles) const;
+    [[gnu::always_inline]] int MeshCell(int xi, int yi, int zi, int cubeIndex, int count,
+                                        const Voxel* c, RowNormals& normals, int firstVertex,
+                                        int32_t* triangles) const;
     /// Fills the row-wide part of `normals` for the cells of row (xi, yi).
     void BeginRow(RowNormals& normals, int xi, int yi) const;
     /// Copies every output array's entry `from` to `to`.
