@@ -588,6 +588,20 @@ void MarchingCubesJob::PrepareNormals(int row) const {
     if (y >= lod) cells |= masks[row - lod];
     if (x >= lod && y >= lod) cells |= masks[row - lod * SizeVox - lod];
     uint64_t needed = cells | (cells << lod);
+    if (needed && rowMasks.IsCreated()) {
+        // Of those, only the ends of an edge the surface crosses: a voxel whose six
+        // neighbours at the stride are all on its side is read by no cell. (Past the row's
+        // ends a voxel may count as crossed: it is then made and not read.)
+        const uint64_t* inside = rowMasks.data();
+        const uint64_t here = inside[2 * row];
+        const uint64_t alongZ = here ^ (here >> lod);
+        uint64_t crossed = alongZ | (alongZ << lod);
+        if (x + lod < SizeVox) crossed |= here ^ inside[2 * (row + lod * SizeVox)];
+        if (x >= lod) crossed |= here ^ inside[2 * (row - lod * SizeVox)];
+        if (y + lod < SizeVox) crossed |= here ^ inside[2 * (row + lod)];
+        if (y >= lod) crossed |= here ^ inside[2 * (row - lod)];
+        needed &= crossed;
+    }
     const Voxel* grid = voxels.data();
     for (; needed; needed &= needed - 1) {
         const int i = row * SizeVox + std::countr_zero(needed);

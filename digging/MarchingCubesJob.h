@@ -126,8 +126,9 @@ struct MarchingCubesJob {
     /// ExecuteRow then reads when it is made.
     void PrepareCells(int row) const;
     /// After every PrepareCells: fills cornerNormals at the voxels of row `row` that
-    /// are corners of cells the surface crosses, each computed once rather than by each
-    /// of the up to eight cells around it. Every row's normals must be made before any
+    /// are corners of cells the surface crosses (with rowMasks made, only those that end
+    /// an edge it crosses), each computed once rather than by each of the up to eight
+    /// cells around it. Every row's normals must be made before any
     /// ExecuteRow reads them; ExecuteRow reads them when cornerNormals is made.
     void PrepareNormals(int row) const;
     /// The cells of cell row `row` (bit z: the cell starting at z) that the surface
