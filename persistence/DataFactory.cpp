@@ -109,7 +109,7 @@ std::string DataFactory::GetFilePath(const std::string& fileName, const std::str
     auto lock = Lock();
     if (SavesDirectory.empty()) SetSavesDirectory(DataPath, SavesFolder);
     const auto path = Path::Under(DataPath, Path::Combine(folder, fileName));
-    return path && Path::IsSafeRelative(folder) ? *path : std::string();
+    return path ? *path : std::string();
 }
 
 std::string DataFactory::FindWorldFile(const std::string& world) {

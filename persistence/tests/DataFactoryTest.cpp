@@ -142,6 +142,9 @@ TEST_F(DataFactoryTest, WorldNamesNeverLeaveTheSavesFolder) {
     EXPECT_TRUE(File::Exists((dir / "Saves" / "Home.vaultiq").string()));
     EXPECT_FALSE(File::Exists((dir / "escape.vaultiq").string()));
     EXPECT_EQ(DataFactory::GetFilePath("x", "../.."), "");
+    EXPECT_EQ(DataFactory::GetFilePath("/etc/x", "Saves"), "");
+    EXPECT_EQ(DataFactory::GetFilePath("x", "/etc"), "");
+    EXPECT_EQ(DataFactory::GetFilePath("x", ""), (dir / "x").string());
 }
 
 TEST_F(DataFactoryTest, RenameMovesTheFileAndAFailedOneKeepsTheCurrentWorld) {
