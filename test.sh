@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test and the static checks.
-#   ./test.sh            sanitizer build (address + undefined behaviour)
+#   ./test.sh            sanitizer build (address + undefined behaviour), and the
+#                        world-state save thread's tests under the thread sanitizer
 #   ./test.sh --preset debug|release|asan
 #   ./test.sh --bench    also builds and runs the benchmarks (release)
 #   ./test.sh --fuzz     also builds the fuzz targets (clang) and runs each for
@@ -32,6 +33,16 @@ bash scripts/checks.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --preset "$preset" -j "$jobs" --output-on-failure
+
+# The world-state save thread under the thread sanitizer: the tsan preset builds just
+# that one program and the engine areas it needs (about a minute from a clean tree).
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target worldstate_tsan_tests -j "$jobs"
+if ! TSAN_OPTIONS=halt_on_error=1 build/tsan/worldstate_tsan_tests >build/tsan/worldstate_tsan.log 2>&1; then
+  grep -v '^\[Log\]' build/tsan/worldstate_tsan.log | tail -n 80 >&2
+  echo "the world-state thread tests failed under the thread sanitizer" >&2
+  exit 1
+fi
 
 if [ "$bench" -eq 1 ]; then
   cmake --preset release >/dev/null
