@@ -15,12 +15,13 @@ declare -A seeds=(
   [script]="app/tests"
   [voxels]="fuzz/seeds/voxels"
   [buildingsave]="fuzz/seeds/buildingsave"
+  [worldstate]="fuzz/seeds/worldstate"
 )
 # The readers write scratch files, atomically and so flushed to disk each time: on a
 # memory file system that costs nothing.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 names=("$@")
-[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script voxels buildingsave)
+[ ${#names[@]} -eq 0 ] && names=(scene asset preferences script voxels buildingsave worldstate)
 
 for name in "${names[@]}"; do
   program="build/fuzz/fuzz/${name}_fuzz"
