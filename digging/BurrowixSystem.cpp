@@ -120,6 +120,13 @@ void BurrowixSystem::Reload(const LoadType& loadType) {
     if (!cutter) cutter = GetComponent<TerrainCutter>();
     if (!cutter) cutter = TerrainCutter20193::CreateInstance(*this);
     cutter->Refresh();
+    // The terrain's own holes, before any dug ones come in from the persisted map: a
+    // new game goes back to them.
+    if (!ownHoles_) {
+        const engine::TerrainData& data = *Terrain->terrainData();
+        const int n = data.holesResolution();
+        ownHoles_ = data.GetHoles(0, 0, n, n);
+    }
     const std::string holeMap = GetTransparencyMapRuntimePath();
     if (!holeMap.empty() && engine::File::Exists(holeMap)) cutter->LoadFrom(holeMap);
     cutter->Apply(true);
@@ -128,6 +135,8 @@ void BurrowixSystem::Reload(const LoadType& loadType) {
     heightFeeder =
         std::make_unique<Burrowix::TerrainHeightFeeder>(*Terrain->terrainData(), ResolutionMult());
     chunksToPersist.clear();
+    builtChunks.clear();
+    sceneChunks_.clear();
 
     for (int i = transform()->childCount() - 1; i >= 0; --i) {
         engine::GameObject* child = transform()->GetChild(i)->gameObject();
@@ -136,10 +145,12 @@ void BurrowixSystem::Reload(const LoadType& loadType) {
         if (chunk->burrowix.get() != this)
             Debug::LogError(
                 "Chunk is badly defined. Missing/wrong cutter and/or burrowix reference.");
-        if (loadType.rebuildMeshes)
+        if (loadType.rebuildMeshes) {
             engine::Object::DestroyImmediate(child);
-        else
+        } else {
             chunks[chunk->chunkPosition] = chunk;
+            sceneChunks_.push_back(chunk->chunkPosition);
+        }
     }
     LoadChunks(loadType);
     ComputeBounds();
@@ -310,6 +321,15 @@ void BurrowixSystem::ComputeBounds() {
     }
 }
 
+void BurrowixSystem::AddNavMeshSources(std::vector<engine::NavMeshBuildSource>& sources) {
+    for (const auto& [position, ref] : chunks) {
+        Chunk* chunk = ref.get();
+        if (!chunk) continue;
+        engine::NavMeshBuildSource source = chunk->NavMeshBuildSource();
+        if (source.sourceMesh) sources.push_back(std::move(source));
+    }
+}
+
 void BurrowixSystem::ExpandBounds(const Vector3& min, const Vector3& max) {
     const Vector3 a = bounds.min(), b = bounds.max();
     bounds.SetMinMax({std::min(a.x, min.x), std::min(a.y, min.y), std::min(a.z, min.z)},
@@ -391,8 +411,12 @@ bool BurrowixSystem::PersistAtRuntime() {
 
 void BurrowixSystem::DeleteDataPersistedAtRuntime() {
     const std::string folder = PersistentRuntimePathData();
-    if (folder.empty() || !engine::Directory::Exists(folder)) return;
-    std::string error;
-    if (!engine::Directory::Delete(folder, true, &error))
-        Debug::LogError("Could not delete the Burrowix data folder: " + error);
+    if (!folder.empty() && engine::Directory::Exists(folder)) {
+        std::string error;
+        if (!engine::Directory::Delete(folder, true, &error))
+            Debug::LogError("Could not delete the Burrowix data folder: " + error);
+    }
+    // With only the files gone, the old game's holes and chunks would stay in play
+    // and the next save would write them back.
+    if (IsInitialized()) RestoreUndugTerrain();
 }

@@ -2,17 +2,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "digging/DiggingTypes.h"
 #include "digging/HeightFeeder.h"
 #include "digging/Vector3i.h"
+#include "engine/jobs/Stopwatch.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
+#include "engine/navigation/NavMeshBuildSource.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/Coroutine.h"
+#include "engine/terrain/Array2D.h"
 
 class BurrowixMaster;
 class Chunk;
@@ -23,6 +29,32 @@ class Material;
 class Terrain;
 class Texture;
 }  // namespace engine
+
+/// Where one brush operation reaches on one terrain, in chunk positions.
+struct ModificationArea {
+    /// False: the operation misses this terrain, and the other fields are zero.
+    bool NeedsModification = false;
+    /// Lowest and highest chunk positions, both inclusive.
+    Burrowix::Vector3i Min;
+    Burrowix::Vector3i Max;
+    /// The operation's position minus the terrain's, in world units.
+    engine::Vector3 OperationTerrainPosition;
+};
+
+/// The settings of one brush operation as every chunk it reaches receives them.
+struct BrushStroke {
+    Burrowix::BrushType brush = Burrowix::BrushType::Sphere;
+    Burrowix::ActionType action = Burrowix::ActionType::Dig;
+    /// 0..1; negative only for Paint.
+    float intensity = 0;
+    /// World units.
+    float radius = 0;
+    float coneHeight = 8;
+    bool upsideDown = false;
+    int textureIndex = 0;
+    bool cutDetails = true;
+    bool isTargetIntensity = false;
+};
 
 /// The digging system of one terrain, on a child of it: its chunks, the height feeder,
 /// the hole cutter, the voxel stores waiting to be written and the scales between
@@ -78,6 +110,8 @@ public:
     engine::Bounds bounds;
     bool needRecordUndo = false;
     bool kernelActionNeedsApply = false;
+    /// Times the chunk work of an operation spread over frames.
+    engine::Stopwatch stopwatch;
     int DefaultNavMeshArea() const { return 0; }
 
     Burrowix::TerrainMaterialType MaterialType() const { return materialType; }
@@ -140,6 +174,8 @@ public:
     /// One chunk's box in its own space.
     engine::Bounds GetChunkBounds() const;
     void ComputeBounds();
+    /// Appends the navigation source of every chunk that has a navigation mesh.
+    void AddNavMeshSources(std::vector<engine::NavMeshBuildSource>& sources);
     void ExpandBounds(const engine::Vector3& min, const engine::Vector3& max);
 
     // ---- folders and files ----
@@ -152,16 +188,57 @@ public:
                                          bool forPersistence) const;
     std::string GetTransparencyMapRuntimePath() const;
 
+    // ---- brush operations ----
+    /// Runs one whole operation on this terrain: true when it reached the terrain.
+    /// operationWorldPosition is in world units.
+    bool Modify(const BrushStroke& stroke, const engine::Vector3& operationWorldPosition);
+    ModificationArea GetAreaToModify(Burrowix::ActionType action, float intensity,
+                                     const engine::Vector3& operationWorldPosition,
+                                     float radius) const;
+    /// Lowest and highest terrain height over the voxel columns minVox..maxVox (x and
+    /// z, inclusive); (+max, -max) when the ranges are empty.
+    std::pair<float, float> GetMinMaxHeightWithin(const Burrowix::Vector3i& minVox,
+                                                  const Burrowix::Vector3i& maxVox) const;
+    /// The chunk work of an operation over `area`, as a routine. With runAsync it
+    /// gives up the frame after any chunk that took the stopwatch past 4 ms; without,
+    /// it does every chunk in its first step. The meshes show at ApplyModify.
+    engine::Coroutine Modify(BrushStroke stroke, bool runAsync, ModificationArea area);
+    /// The chunk work with runAsync set.
+    engine::Coroutine ModifyAsync(BrushStroke stroke, ModificationArea area);
+    /// Shows the meshes the operation prepared and has the cutter apply its holes on
+    /// its next frame step.
+    void ApplyModify();
+    /// Scales the terrain's trees within `radius` of `center` (world) to nothing.
+    void RemoveTreesInSphere(const engine::Vector3& center, float radius);
+
     // ---- persistence ----
     /// Remembers a changed store for the next persist (unless persistence is off).
     void EnsureChunkWillBePersisted(VoxelChunk& voxelChunk);
     /// Writes every remembered store, then the hole map. Stops at the first store that
     /// fails to write (kept for the next try) and returns false then.
     bool PersistAtRuntime();
-    /// Deletes the persistent folder with everything in it.
+    /// Deletes the persistent folder with everything in it, and takes the terrain
+    /// back to how it was before any digging: its own hole map, the packaged and
+    /// scene chunks only, and nothing waiting to be persisted.
     void DeleteDataPersistedAtRuntime();
 
 private:
+    /// Where the chunk work of one operation has got to.
+    struct ChunkLoop {
+        Burrowix::Vector3i min, max;
+        int x = 0, y = 0, z = 0;
+    };
+    ChunkLoop BeginChunkLoop(const ModificationArea& area);
+    /// Modifies chunks from where the loop stands; false when it gave up the frame.
+    bool ModifyChunks(const BrushStroke& stroke, bool runAsync,
+                      const engine::Vector3& operationTerrainPosition, ChunkLoop& loop);
+    /// Back to the terrain's own holes and chunks (see DeleteDataPersistedAtRuntime).
+    void RestoreUndugTerrain();
+
     void ExpandBoundsByChunk(const Chunk& chunk);
     mutable bool pathWarned_ = false;
+    /// The terrain's hole map before this system loaded its persisted one.
+    std::optional<engine::Array2D<bool>> ownHoles_;
+    /// Chunks that came with the scene rather than from files or digging.
+    std::vector<Burrowix::Vector3i> sceneChunks_;
 };

@@ -96,7 +96,7 @@ TEST_F(WeaponsTest, DiggingToolDigsWithinTenMetresOnlyWhereTheSceneCanDig) {
     // seen through the refusal a running background stroke gives.
     auto* master = GameObject::Create("Digging")->AddComponent<BurrowixMasterRuntime>();
     master->gameObject()->AddComponent<BurrowixNavMeshRuntime>();
-    master->isModifyingAsync = true;
+    master->isRunningAsync = true;
     Strike(kRightHand, Vector3(0, 1, 10));
     EXPECT_EQ(dusts(), 1);
     EXPECT_TRUE(log.Contains("Cannot Modify as asynchronous modification is already in progress"));

@@ -218,7 +218,9 @@ TEST_F(BurrowixSystemTest, PersistAndDelete) {
     EXPECT_FALSE(engine::Directory::Exists(PersistentFolder()));
     system->DeleteDataPersistedAtRuntime();  // nothing left: no error
     EXPECT_EQ(log.ErrorCount(), 0);
-    EXPECT_EQ(system->chunks.size(), 1u);  // what is in memory stays
+    // Nothing of the deleted game stays in play either: the chunk made while playing
+    // goes with its data.
+    EXPECT_TRUE(system->chunks.empty());
 }
 
 TEST_F(BurrowixSystemTest, NeighboursByChunkPosition) {
