@@ -11,6 +11,7 @@
 #include "digging/MarchingCubesJob.h"
 #include "digging/Vector3i.h"
 #include "digging/Voxel.h"
+#include "engine/jobs/NativeArray.h"
 #include "engine/math/Vector3.h"
 #include "engine/scene/Behaviour.h"
 
@@ -99,10 +100,17 @@ public:
     void DoOperation(Burrowix::BrushType brush, Burrowix::ActionType action, float intensity,
                      const engine::Vector3& position, float radius, float coneHeight,
                      bool upsideDown, int textureIndex, bool cutDetails, bool isTargetIntensity);
-    /// Smoothing and sharpening passes; they leave the voxels as they are until those
-    /// passes are built.
+    /// Smooth or BETA_Sharpen within the sphere (position relative to the chunk's
+    /// origin): each voxel already altered, or beside altered ones, moves towards its
+    /// neighbourhood, read across chunk and terrain borders as it was before the
+    /// operation. Opens the terrain's holes like a dig; the store joins the persist set.
     void DoKernelOperation(Burrowix::ActionType action, float intensity,
                            const engine::Vector3& position, float radius);
+    /// A copy of the voxels of the chunk at chunkPosition (of the neighbouring
+    /// terrain's system where the position lies beyond this terrain), as it was before
+    /// the current kernel operation; one zeroed voxel for a chunk that does not exist.
+    static engine::NativeArray<Burrowix::Voxel> LoadVoxels(BurrowixSystem& burrowix,
+                                                           const Burrowix::Vector3i& chunkPosition);
 
     // ---- meshing ----
     /// The visible mesh of the dug cells at a stride of `lod` voxels (1, 2 or 4);

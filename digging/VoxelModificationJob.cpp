@@ -114,6 +114,39 @@ Voxel VoxelModificationJob::ApplyResetBrush(int index, int xi, int zi, const Vec
     return v;
 }
 
+Voxel VoxelModificationJob::Reclassify(Voxel v, float t, float verticalNormal) {
+    if (v.Alteration() == Voxel::Unaltered) return v;
+    uint32_t cls = v.Alteration();
+    // Steep ground (a small vertical normal) widens the band counted as near.
+    if ((cls == Voxel::FarBelowSurface || cls == Voxel::FarAboveSurface) &&
+        std::fabs(t) <= 1.0f / std::max(verticalNormal, 0.001f) + 0.5f)
+        cls = Voxel::NearAboveSurface;
+    if (t < v.Value) {
+        if (cls == Voxel::NearAboveSurface) cls = Voxel::NearBelowSurface;
+        if (cls == Voxel::FarAboveSurface) cls = Voxel::FarBelowSurface;
+    } else {
+        if (cls == Voxel::NearBelowSurface) cls = Voxel::NearAboveSurface;
+        if (cls == Voxel::FarBelowSurface) cls = Voxel::FarAboveSurface;
+    }
+    v.SetAlteration(cls);
+    return v;
+}
+
+void VoxelModificationJob::CountHoles(const engine::NativeArray<int32_t>& holes, const Voxel& v,
+                                      int x, int z, Vector2i cutSize, int sizeOfMesh) {
+    if (v.Alteration() != Voxel::NearBelowSurface && v.Alteration() != Voxel::NearAboveSurface)
+        return;
+    for (int dz = -cutSize.y; dz < cutSize.y; ++dz) {
+        const int cz = z + dz;
+        if (cz < 0 || cz >= sizeOfMesh) continue;
+        for (int dx = -cutSize.x; dx < cutSize.x; ++dx) {
+            const int cx = x + dx;
+            if (cx >= 0 && cx < sizeOfMesh)
+                NativeCollections::Utils::IncrementAt(holes, cz * sizeOfMesh + cx);
+        }
+    }
+}
+
 void VoxelModificationJob::Execute(int index) const {
     if (static_cast<int32_t>(Brush) < 0 || static_cast<int32_t>(Brush) > 3) return;
     const int x = index / SizeVox2, y = (index % SizeVox2) / SizeVox, z = index % SizeVox;
@@ -154,34 +187,8 @@ void VoxelModificationJob::Execute(int index) const {
             return;
     }
 
-    if (v.Alteration() != Voxel::Unaltered) {
-        uint32_t cls = v.Alteration();
-        // Steep ground (a small vertical normal) widens the band counted as near.
-        if ((cls == Voxel::FarBelowSurface || cls == Voxel::FarAboveSurface) &&
-            std::fabs(t) <= 1.0f / std::max(VerticalNormals[column], 0.001f) + 0.5f)
-            cls = Voxel::NearAboveSurface;
-        if (t < v.Value) {
-            if (cls == Voxel::NearAboveSurface) cls = Voxel::NearBelowSurface;
-            if (cls == Voxel::FarAboveSurface) cls = Voxel::FarBelowSurface;
-        } else {
-            if (cls == Voxel::NearBelowSurface) cls = Voxel::NearAboveSurface;
-            if (cls == Voxel::FarBelowSurface) cls = Voxel::FarAboveSurface;
-        }
-        v.SetAlteration(cls);
-    }
-
-    if ((v.Alteration() == Voxel::NearBelowSurface || v.Alteration() == Voxel::NearAboveSurface) &&
-        Action != ActionType::Reset) {
-        for (int dz = -CutSize.y; dz < CutSize.y; ++dz) {
-            const int cz = z + dz;
-            if (cz < 0 || cz >= SizeOfMesh) continue;
-            for (int dx = -CutSize.x; dx < CutSize.x; ++dx) {
-                const int cx = x + dx;
-                if (cx >= 0 && cx < SizeOfMesh)
-                    NativeCollections::Utils::IncrementAt(Holes, cz * SizeOfMesh + cx);
-            }
-        }
-    }
+    v = Reclassify(v, t, VerticalNormals[column]);
+    if (Action != ActionType::Reset) CountHoles(Holes, v, x, z, CutSize, SizeOfMesh);
     Voxels[index] = v;
 }
 

@@ -62,6 +62,13 @@ struct VoxelModificationJob {
     Voxel ApplyDigAdd(int index, bool dig, Distances distances, float intensityWeight) const;
     Voxel ApplyPaint(int index, float distance) const;
     Voxel ApplyResetBrush(int index, int xi, int zi, const engine::Vector3& p) const;
+
+    /// The class a changed voxel settles in, near or far and below or above, from t,
+    /// its height above the generated surface, and the ground's vertical normal.
+    static Voxel Reclassify(Voxel v, float t, float verticalNormal);
+    /// Counts the hole cells around column (x, z) when the voxel lies near the surface.
+    static void CountHoles(const engine::NativeArray<int32_t>& holes, const Voxel& v, int x, int z,
+                           Vector2i cutSize, int sizeOfMesh);
 };
 
 }  // namespace Burrowix
