@@ -2,7 +2,8 @@
 // like the world's (65 samples, 120 m across, a navigation surface on it), from the
 // call to the chunk meshes and colliders swapped in, and on to the navigation mesh
 // rebuilt and in use. Each of the 50 digs lands on fresh ground. Reports the median
-// and the worst of both against the 20 ms frame.
+// and the worst of both, and of the frames that pass while the navigation builds,
+// against the 20 ms frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ void BM_DigRadius2(benchmark::State& state) {
                                    .string();
     engine::Application::SetPersistentDataPath(folder);
     engine::Debug::echo = false;
-    std::vector<double> meshes, navigation;
+    std::vector<double> meshes, navigation, frames;
     for (auto _ : state) {
         state.PauseTiming();
         World w = MakeWorld();
@@ -97,14 +98,19 @@ void BM_DigRadius2(benchmark::State& state) {
             meshes.push_back(Ms(Clock::now() - start));
             bool done = false;
             w.nav->UpdateNavMeshAsync([&done] { done = true; });
-            while (!done)
+            // The frames that pass while the navigation builds in the background.
+            while (!done) {
+                const Clock::time_point frame = Clock::now();
                 engine::Runtime::Get().Step(1.0f / 60);
+                frames.push_back(Ms(Clock::now() - frame));
+            }
             navigation.push_back(Ms(Clock::now() - start));
         }
     }
     std::filesystem::remove_all(folder);
     Report(state, meshes, "meshes_colliders");
     Report(state, navigation, "with_navigation");
+    Report(state, frames, "frame_while_building");
     state.counters["frame_ms"] = kFrameMs;
 }
 BENCHMARK(BM_DigRadius2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
