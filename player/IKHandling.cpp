@@ -8,11 +8,10 @@
 using namespace engine;
 
 ROLVEX_REFLECT(IKHandling, Behaviour, animator, look, rightHandTarget, leftHandTarget,
-               rightHandWeight, leftHandWeight, rightElbowTarget, leftElbowTarget,
-               rightElbowWeight, leftElbowWeight, lookAtCameraDirection, lookAtWeight,
-               lookAtBodyWeight, lookAtBodyWeightActive, lookAtHeadWeight, lookAtHeadWeightActive,
-               lookAtEyesWeight, lookAtEyesWeightActive, lookAtClampWeight,
-               lookAtClampWeightActive);
+               rightHandWeight, leftHandWeight, rightElbowTarget, leftElbowTarget, rightElbowWeight,
+               leftElbowWeight, lookAtCameraDirection, lookAtWeight, lookAtBodyWeight,
+               lookAtBodyWeightActive, lookAtHeadWeight, lookAtHeadWeightActive, lookAtEyesWeight,
+               lookAtEyesWeightActive, lookAtClampWeight, lookAtClampWeightActive);
 
 void IKHandling::Update() {
     if (rightHandTarget) {

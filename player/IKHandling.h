@@ -8,7 +8,9 @@ class PlayerLook;
 
 namespace engine {
 class Animator;
-}
+enum class AvatarIKGoal;
+enum class AvatarIKHint;
+}  // namespace engine
 
 /// Pins the hands (and bends the elbows) towards targets through the animator's
 /// inverse kinematics, and turns the head and body towards where the camera looks.
