@@ -137,8 +137,9 @@ TEST_F(SaveFileTest, ABaseComesBackAfterSaveAndLoad) {
 }
 
 // New parts are numbered above every number in the file, also when the file's
-// numbers are higher than the count of its parts; unknown templates are skipped and
-// what stood on them loads without support.
+// numbers are higher than the count of its parts; unknown templates, and templates
+// without a building part (reported), are skipped, and what stood on them loads
+// without support.
 TEST_F(SaveFileTest, NumbersAfterALoadStayAboveTheSavedOnesAndUnknownTemplatesAreSkipped) {
     auto group = std::make_shared<BuildingGroupSaveData>();
     BuildingSaveData missing;
@@ -154,17 +155,29 @@ TEST_F(SaveFileTest, NumbersAfterALoadStayAboveTheSavedOnesAndUnknownTemplatesAr
     onMissing.prefabID = 2;
     onMissing.uniqueID = 41;
     onMissing.placedOnUID = 70;
-    group->buildingsData = {missing, foundation, onMissing};
+    GameObject* rock = GameObject::Create("Rock");
+    PrefabDB::instance()->AddToDB(rock, 50);
+    BuildingSaveData notAPart = foundation;
+    notAPart.prefabID = 50;
+    notAPart.uniqueID = 80;
+    group->buildingsData = {missing, foundation, notAPart, onMissing};
     GameObject* first = reinterpret_cast<GameObject*>(1);
     BuildingGroupSaveData::initialBuildingAction = [&](GameObject* go) { first = go; };
     ASSERT_TRUE(File::WriteAllBytes(EdSavingManager::dataPath(), EdSaveStream::Write({group})));
 
+    LogCapture log;
     ASSERT_TRUE(EdSavingManager::Load());
+    EXPECT_TRUE(log.Contains("the template numbered 50 (Rock) has no building part"));
     EXPECT_EQ(first, nullptr) << "the first record's template is unknown";
     ASSERT_EQ(Buildings().size(), 2u);
     EXPECT_EQ(WithUid(41)->placedOn(), nullptr);
     EXPECT_EQ(WithUid(40)->buildingGroup()->transform()->position(), Vector3(5, 0, 5));
-    EXPECT_EQ(BaseBuilding::globalCount, 71);
+    EXPECT_EQ(BaseBuilding::globalCount, 81);
+    Frame();
+    int rocks = 0;
+    for (const GameObject* go : Runtime::Get().AllObjects())
+        rocks += go->name().starts_with("Rock");
+    EXPECT_EQ(rocks, 1) << "the copy of the template without a part is removed";
 }
 
 // No file: a warning, nothing built, and the load still counts as done. Saving
