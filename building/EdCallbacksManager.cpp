@@ -3,6 +3,7 @@
 #include "building/EdSavingManager.h"
 #include "building/ThreadManager.h"
 #include "engine/base/Debug.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Runtime.h"
 #include "persistence/SaveLoad.h"
@@ -33,6 +34,13 @@ void EdCallbacksManager::CreateAndInitialize() {
     }
     GameObject* go = GameObject::Create("EdifexCallbacksManager");
     current() = go->AddComponent<EdCallbacksManager>();
+}
+
+void EdCallbacksManager::DeclareMessages(MessageTable& t) const {
+    Behaviour::DeclareMessages(t);
+    t.On("saveAll", &EdCallbacksManager::saveAll);
+    t.On("loadAll", &EdCallbacksManager::loadAll);
+    t.On("deleteAll", &EdCallbacksManager::deleteAll);
 }
 
 void EdCallbacksManager::saveAll() {

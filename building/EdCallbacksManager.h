@@ -65,6 +65,8 @@ public:
 
 protected:
     void Update() override;
+    /// saveAll, loadAll and deleteAll answer by name too (buttons, scripts).
+    void DeclareMessages(engine::MessageTable& t) const override;
 
 private:
     /// The world-state restore that follows the building load.

@@ -1,4 +1,4 @@
-// Script steps that act on the game itself: waitFor, press, type, scene, log, quit.
+// Script steps that act on the game itself: waitFor, press, type, scene, send, log, quit.
 #include <fmt/format.h>
 
 #include "engine/base/Debug.h"
@@ -53,6 +53,23 @@ public:
     }
 };
 
+/// A message by name to every component of an object, as a wired event sends it: a way
+/// to act where the game has no button yet (the save that the menu will call).
+class SendStep : public ScriptStep {
+public:
+    std::string path;
+    std::string message;
+    bool Run(StepContext& c) override {
+        GameObject* go = GameObject::Find(path);
+        if (!go) {
+            c.Fail(fmt::format("send: there is no object '{}'", path));
+            return true;
+        }
+        go->SendMessage(message);
+        return true;
+    }
+};
+
 class LogStep : public ScriptStep {
 public:
     std::string text;
@@ -102,6 +119,14 @@ std::unique_ptr<ScriptStep> ReadTypeStep(StepFields& f) {
 std::unique_ptr<ScriptStep> ReadSceneStep(StepFields& f) {
     auto s = std::make_unique<SceneStep>();
     if (!f.Text("name", s->name, "scene needs a \"name\"")) return nullptr;
+    return s;
+}
+
+std::unique_ptr<ScriptStep> ReadSendStep(StepFields& f) {
+    auto s = std::make_unique<SendStep>();
+    if (!f.Text("object", s->path, "send needs an \"object\" path") ||
+        !f.Text("message", s->message, "send needs a \"message\" name"))
+        return nullptr;
     return s;
 }
 

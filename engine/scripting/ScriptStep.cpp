@@ -93,7 +93,7 @@ constexpr std::pair<std::string_view, Reader> kReaders[] = {
     {"key", ReadKeyStep},   {"button", ReadButtonStep},   {"mouse", ReadMouseStep},
     {"tap", ReadTapStep},   {"drag", ReadDragStep},       {"press", ReadPressStep},
     {"type", ReadTypeStep}, {"scene", ReadSceneStep},     {"expect", ReadExpectStep},
-    {"log", ReadLogStep},   {"quit", ReadQuitStep},
+    {"send", ReadSendStep}, {"log", ReadLogStep},         {"quit", ReadQuitStep},
 };
 
 }  // namespace

@@ -86,6 +86,7 @@ std::unique_ptr<ScriptStep> ReadWaitForStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadPressStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadTypeStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadSceneStep(StepFields& f);
+std::unique_ptr<ScriptStep> ReadSendStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadLogStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadQuitStep(StepFields& f);
 std::unique_ptr<ScriptStep> ReadExpectStep(StepFields& f);

@@ -7,6 +7,7 @@
 #include "engine/data/tests/TempFolder.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/Messages.h"
 #include "engine/scene/Reflection.h"
 #include "engine/scene/Runtime.h"
 
@@ -35,6 +36,10 @@ public:
     int count = 0;
     float speed = 0;
     std::string label;
+    void Bump() { ++count; }
+
+protected:
+    void DeclareMessages(MessageTable& t) const override { t.On("Bump", &Counter::Bump); }
 };
 ROLVEX_REFLECT(Counter, Behaviour, count, speed, label);
 
@@ -237,6 +242,24 @@ TEST_F(ScriptRunnerTest, ExpectChecksThatObjectsAreGoneAndReadsFieldsThroughRefl
     EXPECT_TRUE(log.Contains("expected 'Plain' to have a Counter"));
     EXPECT_TRUE(log.Contains("expected 'Nobody' to exist"));
     EXPECT_FALSE(log.Contains("Script step 4"));
+}
+
+TEST_F(ScriptRunnerTest, SendCallsAMethodByNameOnAnObject) {
+    auto* counter = GameObject::Create("Hero")->AddComponent<Counter>();
+    ScriptRunner r;
+    std::string error;
+    ASSERT_TRUE(r.Load(json::parse(R"([
+        {"do": "send", "object": "Hero", "message": "Bump"},
+        {"do": "send", "object": "Hero", "message": "Unanswered"},
+        {"do": "send", "object": "Nobody", "message": "Bump"}
+    ])"),
+                       error))
+        << error;
+    LogCapture log;
+    Frame(r);
+    EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(r.failures(), 1);  // a message nobody answers is no error
+    EXPECT_TRUE(log.Contains("send: there is no object 'Nobody'"));
 }
 
 TEST_F(ScriptRunnerTest, QuitEndsTheRunAndTheScript) {
