@@ -13,6 +13,7 @@
 #include "core/PlayerSkills.h"
 #include "core/ScriptableSkill.h"
 #include "core/tests/FloatingTextCapture.h"
+#include "core/tests/TestSkills.h"
 #include "engine/base/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/Runtime.h"
@@ -40,12 +41,7 @@ protected:
         bag->slots.resize(4);
         level = go->AddComponent<Level>();
         level->max = 10;
-        skills = go->AddComponent<PlayerSkills>();
-        skills->health = health;
-        skills->mana = mana;
-        skills->level = level;
-        for (const char* name : {"Meditate", "StoneSkin", "Quickcast"})
-            skills->skills.emplace_back(ScriptableSkill::Get(name));
+        skills = AddTestSkills(go, health, mana, level);
         Runtime::Get().StepFrames(4, kFrame);
         t0 = Time::time;
         texts->Take();

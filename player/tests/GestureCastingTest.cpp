@@ -11,6 +11,7 @@
 #include "core/ScriptableSkill.h"
 #include "core/tests/FloatingTextCapture.h"
 #include "core/tests/FrameStepping.h"
+#include "core/tests/TestSkills.h"
 #include "engine/base/Time.h"
 #include "engine/data/Resources.h"
 #include "engine/kits/gestures/GestureDrawing.h"
@@ -40,12 +41,7 @@ protected:
         auto* mana = go->AddComponent<Mana>();
         auto* level = go->AddComponent<Level>();
         level->max = 10;
-        skills = go->AddComponent<PlayerSkills>();
-        skills->health = health;
-        skills->mana = mana;
-        skills->level = level;
-        for (const char* name : {"Meditate", "StoneSkin", "Quickcast"})
-            skills->skills.emplace_back(ScriptableSkill::Get(name));
+        skills = AddTestSkills(go, health, mana, level);
 
         panel = GameObject::Create("Gesture Panel");
         panel->SetActive(false);

@@ -4,10 +4,8 @@
 
 #include <string>
 
+#include "app/tests/content/WorldSceneFixture.h"
 #include "core/Health.h"
-#include "engine/data/Application.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneManager.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"
@@ -21,25 +19,14 @@
 namespace engine {
 namespace {
 
-const std::string kContent = std::string(ROLVEX_SOURCE_DIR) + "/content";
 constexpr float kFrame = 1.0f / 60;
 
-class WorldFurnishingsTest : public ::testing::Test {
+class WorldFurnishingsTest : public WorldSceneFixture {
 protected:
     void SetUp() override {
-        Application::SetDataPath(kContent);
-        Resources::SetRoot(kContent + "/Resources");
-        Resources::InstallHooks();
-        ASSERT_NE(SceneManager::LoadScene("World"), nullptr);
-        Runtime::Get().Step(kFrame);
+        WorldSceneFixture::SetUp();
         player = GameObject::FindWithTag("Player");
         ASSERT_TRUE(player);
-    }
-    void TearDown() override { Resources::UnloadAll(); }
-    template <class T>
-    T* The(const char* object) {
-        GameObject* go = GameObject::Find(object);
-        return go ? go->GetComponent<T>() : nullptr;
     }
     GameObject* player = nullptr;
 };

@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include "engine/data/Application.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneManager.h"
+#include "app/tests/content/WorldSceneFixture.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"
@@ -19,19 +17,7 @@
 namespace engine {
 namespace {
 
-const std::string kContent = std::string(ROLVEX_SOURCE_DIR) + "/content";
-
-class WorldPlacesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Application::SetDataPath(kContent);
-        Resources::SetRoot(kContent + "/Resources");
-        Resources::InstallHooks();
-        ASSERT_NE(SceneManager::LoadScene("World"), nullptr);
-        Runtime::Get().Step(1.0f / 60);
-    }
-    void TearDown() override { Resources::UnloadAll(); }
-};
+class WorldPlacesTest : public WorldSceneFixture {};
 
 TEST_F(WorldPlacesTest, EachPlaceHasWhatItNeedsAroundIt) {
     const auto spawners = FindObjectsOfType<MobSpawner>();
