@@ -94,6 +94,7 @@ void World::TriggerChanged(Collider& c) {
 
 void World::Insert(ColliderEntry& e) {
     e.object = std::make_unique<btCollisionObject>();
+    e.proxyBoxSet = false;
     btCollisionObject& o = *e.object;
     o.setUserIndex(kColliderTag);
     o.setUserPointer(&e);
@@ -126,9 +127,26 @@ void World::Reinsert(ColliderEntry& e) {
 
 void World::SetProxyBox(ColliderEntry& e) {
     if (!e.object || !e.object->getBroadphaseHandle()) return;
-    const dvec3 pad(kProxyPadding);
-    broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.geometry.lo - pad),
-                         Bt(e.geometry.hi + pad), dispatcher_.get());
+    const dvec3 lo = e.geometry.lo - dvec3(kProxyPadding);
+    const dvec3 hi = e.geometry.hi + dvec3(kProxyPadding);
+    // Bullet's box stays while the collider's fits in it and isn't far smaller: a
+    // collider moving a little at a time then costs the broadphase nothing, and the
+    // queries' exact tests drop what the larger box lets through.
+    if (e.proxyBoxSet) {
+        const dvec3 roomLo = lo - e.proxyLo;
+        const dvec3 roomHi = e.proxyHi - hi;
+        const double most = 4.0 * kProxySlack;
+        bool fits = true;
+        for (int i = 0; i < 3; ++i)
+            fits = fits && roomLo[i] >= 0.0 && roomHi[i] >= 0.0 && roomLo[i] <= most &&
+                   roomHi[i] <= most;
+        if (fits) return;
+    }
+    e.proxyLo = lo - dvec3(kProxySlack);
+    e.proxyHi = hi + dvec3(kProxySlack);
+    e.proxyBoxSet = true;
+    broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.proxyLo), Bt(e.proxyHi),
+                         dispatcher_.get());
 }
 
 void World::Refresh(ColliderEntry& e, bool shapeChanged) {

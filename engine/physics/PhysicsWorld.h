@@ -58,6 +58,11 @@ struct ColliderEntry {
     /// The broadphase proxy for queries; for a static solid collider also the
     /// fixed object bodies collide with. Present while the geometry isn't empty.
     std::unique_ptr<btCollisionObject> object;
+    /// The box the proxy was last given, a little larger than the collider; valid
+    /// while `proxyBoxSet`.
+    dvec3 proxyLo{0.0};
+    dvec3 proxyHi{0.0};
+    bool proxyBoxSet = false;
     bool simulated = false;
     /// attachedRigidbody, cached.
     Rigidbody* rigidbody = nullptr;

@@ -21,6 +21,9 @@ inline constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 
 // Proxy boxes are padded so bodies pair with what they are about to touch.
 inline constexpr double kProxyPadding = 0.02;
+/// How much larger than that a collider's broadphase box is made, so that small
+/// moves don't hand Bullet a new box. Metres.
+inline constexpr double kProxySlack = 0.1;
 // Contacts this far apart or less count as touching for the collision callbacks.
 inline constexpr float kContactOffset = 0.01f;
 
