@@ -200,37 +200,37 @@ void TerrainModificationCondition::HandleTerrainModifications() {
                           std::to_string(data->alphamapLayers()) + " layers); nothing is painted");
     }
 
+    // A record of the height-grid patch under the part, on the terrain found.
+    auto patchRecord = [&] {
+        TerrainModificationData record;
+        record.xIndex_Height = xBase;
+        record.yIndex_Height = zBase;
+        record.xScale_Height = w;
+        record.zScale_Height = h;
+        record.terrain = found;
+        return record;
+    };
     if (isHeight()) {
         AddModificationData(
             data, data->GetHeights(0, 0, res, res),
             painting ? data->GetAlphamaps(0, 0, data->alphamapWidth(), data->alphamapHeight())
                      : Array3D<float>{});
-        TerrainModificationData record;
-        record.xIndex_Height = xBase;
-        record.yIndex_Height = zBase;
+        TerrainModificationData record = patchRecord();
         record.xIndex_Alpha = xA;
         record.yIndex_Alpha = yA;
-        record.xScale_Height = w;
-        record.zScale_Height = h;
         record.xScale_Alpha = aw;
         record.zScale_Alpha = ah;
         record.heights = data->GetHeights(xBase, zBase, w, h);
         if (painting) record.maps = data->GetAlphamaps(xA, yA, aw, ah);
         record.originalMaps = record.maps;
-        record.terrain = found;
         savedDetailData.push_back(std::move(record));
     } else {
         for (detailIndex = 0; detailIndex < data->detailLayerCount(); ++detailIndex) {
             AddModificationData(data, data->GetDetailLayer(0, 0, res, res, detailIndex),
                                 detailIndex);
-            TerrainModificationData record;
-            record.xIndex_Height = xBase;
-            record.yIndex_Height = zBase;
-            record.xScale_Height = w;
-            record.zScale_Height = h;
+            TerrainModificationData record = patchRecord();
             record.layer = detailIndex;
             record.details = data->GetDetailLayer(xBase, zBase, w, h, detailIndex);
-            record.terrain = found;
             savedDetailData.push_back(std::move(record));
         }
     }

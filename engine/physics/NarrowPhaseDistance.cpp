@@ -166,6 +166,15 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
     const double d0 = dot(p0 - a, n);
     const double d1 = dot(p1 - a, n);
     double w[3];
+    // Touching closer than the general search can tell counts as meeting.
+    auto finish = [&](double d2) {
+        if (d2 < 1e-20) {
+            out.intersect = true;
+        } else {
+            out.distance = std::sqrt(d2);
+        }
+        return true;
+    };
     // The ends' closest points on the triangle, once found.
     dvec3 onTri[2];
     bool known[2] = {false, false};
@@ -183,7 +192,6 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
     if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0)) {
         const double planeGap = std::min(std::abs(d0), std::abs(d1)) / std::sqrt(n2);
         if (planeGap > stopBeyond) {
-            out.beyond = true;
             out.distance = planeGap;
             return true;
         }
@@ -196,13 +204,7 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
         if (w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0) {
             out.onA = near;
             out.onB = onFace;
-            const double d2 = Length2(near - onFace);
-            if (d2 < 1e-20) {
-                out.intersect = true;
-                return true;
-            }
-            out.distance = std::sqrt(d2);
-            return true;
+            return finish(Length2(near - onFace));
         }
     }
     double best = kInfinity;
@@ -224,12 +226,7 @@ bool SegmentTriangleDistance(const Core& seg, const Core& tri, double stopBeyond
             consider(p0 + (p1 - p0) * s, *edge[0] + (*edge[1] - *edge[0]) * t);
         }
     }
-    if (best < 1e-20) {
-        out.intersect = true;
-        return true;
-    }
-    out.distance = std::sqrt(best);
-    return true;
+    return finish(best);
 }
 
 bool IsRound(const Core& c) {
@@ -241,15 +238,10 @@ bool IsRound(const Core& c) {
 Closest CoreDistance(const Core& a, const Core& b, double stopBeyond) {
     Closest out;
     // Capsules and spheres against triangles (terrain, meshes): closed form.
-    if (IsRound(a) && b.kind == Core::Kind::Triangle) {
-        if (SegmentTriangleDistance(a, b, stopBeyond, out)) {
-            out.beyond = !out.intersect && out.distance > stopBeyond;
-            return out;
-        }
-        out = Closest{};
-    } else if (a.kind == Core::Kind::Triangle && IsRound(b)) {
-        if (SegmentTriangleDistance(b, a, stopBeyond, out)) {
-            std::swap(out.onA, out.onB);
+    const bool roundFirst = IsRound(a) && b.kind == Core::Kind::Triangle;
+    if (roundFirst || (a.kind == Core::Kind::Triangle && IsRound(b))) {
+        if (SegmentTriangleDistance(roundFirst ? a : b, roundFirst ? b : a, stopBeyond, out)) {
+            if (!roundFirst) std::swap(out.onA, out.onB);
             out.beyond = !out.intersect && out.distance > stopBeyond;
             return out;
         }
