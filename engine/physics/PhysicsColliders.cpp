@@ -111,6 +111,7 @@ void World::Insert(ColliderEntry& e) {
 
 void World::Extract(ColliderEntry& e) {
     if (!e.object) return;
+    DropMover(e);
     dynamics_->removeCollisionObject(e.object.get());
     e.object.reset();
     e.mirror.reset();
@@ -129,9 +130,10 @@ void World::SetProxyBox(ColliderEntry& e) {
     if (!e.object || !e.object->getBroadphaseHandle()) return;
     const dvec3 lo = e.geometry.lo - dvec3(kProxyPadding);
     const dvec3 hi = e.geometry.hi + dvec3(kProxyPadding);
-    // Bullet's box stays while the collider's fits in it and isn't far smaller: a
-    // collider moving a little at a time then costs the broadphase nothing, and the
-    // queries' exact tests drop what the larger box lets through.
+    // The box stays while the collider's fits in it and isn't far smaller: a collider
+    // moving a little at a time then costs the broadphase nothing, and the queries'
+    // exact tests drop what the larger box lets through. A new box reaches Bullet
+    // later, with the other movers'.
     if (e.proxyBoxSet) {
         const dvec3 roomLo = lo - e.proxyLo;
         const dvec3 roomHi = e.proxyHi - hi;
@@ -142,9 +144,43 @@ void World::SetProxyBox(ColliderEntry& e) {
                    roomHi[i] <= most;
         if (fits) return;
     }
+    const bool joining = !e.proxyBoxSet;
     e.proxyLo = lo - dvec3(kProxySlack);
     e.proxyHi = hi + dvec3(kProxySlack);
     e.proxyBoxSet = true;
+    // A collider joining goes into the tree where it stands, so that the tree is
+    // built around where things are.
+    if (joining) {
+        PassBox(e);
+    } else {
+        AddMover(e);
+    }
+}
+
+void World::AddMover(ColliderEntry& e) {
+    if (e.moverSlot != ColliderEntry::kNotMoving) return;
+    if (movers_.size() >= kMostMovers) FlushMovers();
+    e.moverSlot = movers_.size();
+    movers_.push_back(&e);
+}
+
+void World::DropMover(ColliderEntry& e) {
+    if (e.moverSlot == ColliderEntry::kNotMoving) return;
+    movers_[e.moverSlot] = movers_.back();
+    movers_[e.moverSlot]->moverSlot = e.moverSlot;
+    movers_.pop_back();
+    e.moverSlot = ColliderEntry::kNotMoving;
+}
+
+void World::FlushMovers() {
+    for (ColliderEntry* e : movers_) {
+        e->moverSlot = ColliderEntry::kNotMoving;
+        PassBox(*e);
+    }
+    movers_.clear();
+}
+
+void World::PassBox(ColliderEntry& e) {
     broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.proxyLo), Bt(e.proxyHi),
                          dispatcher_.get());
 }

@@ -63,6 +63,7 @@ void World::Step(float dt) {
     if (!(dt > 0.0f)) return;
     stepping_ = true;
     Sync();
+    FlushMovers();
     for (ColliderEntry* e : colliders_) {
         if (e->simulated && e->mirrorDirty) RefreshMirror(*e);
     }

@@ -58,11 +58,15 @@ struct ColliderEntry {
     /// The broadphase proxy for queries; for a static solid collider also the
     /// fixed object bodies collide with. Present while the geometry isn't empty.
     std::unique_ptr<btCollisionObject> object;
-    /// The box the proxy was last given, a little larger than the collider; valid
-    /// while `proxyBoxSet`.
+    /// The collider's broadphase box, a little larger than the collider; valid while
+    /// `proxyBoxSet`. Bullet has it too unless the collider is a mover.
     dvec3 proxyLo{0.0};
     dvec3 proxyHi{0.0};
     bool proxyBoxSet = false;
+    /// Its place among the world's movers while Bullet still has its old box; the
+    /// queries then look for it there, not in Bullet's tree.
+    size_t moverSlot = kNotMoving;
+    static constexpr size_t kNotMoving = ~size_t(0);
     bool simulated = false;
     /// attachedRigidbody, cached.
     Rigidbody* rigidbody = nullptr;
@@ -220,6 +224,12 @@ private:
     void Refresh(ColliderEntry& e, bool shapeChanged);
     void UpdateAttachment(ColliderEntry& e);
     void SetProxyBox(ColliderEntry& e);
+    /// Bullet gets the movers' boxes when they are many, and before a step.
+    void AddMover(ColliderEntry& e);
+    void DropMover(ColliderEntry& e);
+    void FlushMovers();
+    /// Bullet's box for `e` becomes its proxy box.
+    void PassBox(ColliderEntry& e);
     void RefreshMirror(ColliderEntry& e);
     void PrepareBody(BodyEntry& b, float dt);
     void RebuildBodyShape(BodyEntry& b);
@@ -241,6 +251,11 @@ private:
     std::unique_ptr<btSphereShape> placeholder_;
 
     std::vector<ColliderEntry*> colliders_;
+    /// Colliders whose box changed since Bullet last had it. A move costs Bullet's tree
+    /// nothing until there are this many of them or the world steps, and a query looks
+    /// through at most this many besides the tree.
+    std::vector<ColliderEntry*> movers_;
+    static constexpr size_t kMostMovers = 4;
     std::vector<BodyEntry*> bodies_;
     std::vector<PairState> triggerPairs_;  // sorted by ids
     std::vector<PairState> contactPairs_;  // sorted by ids
@@ -268,7 +283,8 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     struct Visitor : btBroadphaseRayCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (ColliderEntry* e = EntryOf(proxy)) (*fn)(*e);
+            ColliderEntry* e = EntryOf(proxy);
+            if (e && e->moverSlot == ColliderEntry::kNotMoving) (*fn)(*e);
             return true;
         }
     } visitor;
@@ -294,6 +310,11 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     visitor.m_signs[2] = visitor.m_rayDirectionInverse[2] < 0;
     visitor.m_lambda_max = length;
     broadphase_->rayTest(a, b, visitor, -e, e);
+    const dvec3 path = to - from;
+    for (ColliderEntry* m : movers_) {
+        double t0 = 0.0, t1 = 1.0;
+        if (SlabRange(from, path, m->proxyLo - half, m->proxyHi + half, t0, t1)) f(*m);
+    }
 }
 
 template <class F>
@@ -301,12 +322,18 @@ void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
     struct Visitor : btBroadphaseAabbCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (ColliderEntry* e = EntryOf(proxy)) (*fn)(*e);
+            ColliderEntry* e = EntryOf(proxy);
+            if (e && e->moverSlot == ColliderEntry::kNotMoving) (*fn)(*e);
             return true;
         }
     } visitor;
     visitor.fn = &f;
     broadphase_->aabbTest(Bt(lo), Bt(hi), visitor);
+    for (ColliderEntry* m : movers_) {
+        if (glm::all(glm::lessThanEqual(m->proxyLo, hi)) &&
+            glm::all(glm::lessThanEqual(lo, m->proxyHi)))
+            f(*m);
+    }
 }
 
 }  // namespace engine::physics_detail

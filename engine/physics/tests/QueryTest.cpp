@@ -947,5 +947,56 @@ TEST_F(FixedScene, SphereCastKeepsOnlyHitsWithinItsLimit) {
               0);
 }
 
+// Colliders moved one after another, more of them than the world keeps apart from
+// its tree, some a little and some far, one of them destroyed on the way: every query
+// finds each where it stands now and none where it stood.
+TEST(MovedColliders, AreFoundWhereTheyStandNow) {
+    std::vector<GameObject*> boxes;
+    std::vector<Vector3> at;
+    for (int i = 0; i < 10; ++i) {
+        GameObject* go = GameObject::Create("Box " + std::to_string(i));
+        at.push_back({3.0f * static_cast<float>(i), 0.5f, 0});
+        go->transform()->SetPosition(at.back());
+        go->AddComponent<BoxCollider>();
+        boxes.push_back(go);
+    }
+    auto expectAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (!boxes[i]) continue;
+            SCOPED_TRACE(boxes[i]->name());
+            RaycastHit hit;
+            // A long ray walks the tree; a short one asks for a box.
+            for (const float length : {20.0f, 3.0f}) {
+                ASSERT_TRUE(Physics::Raycast(at[i] + Vector3(0, 2, 0), Vector3::down, hit, length));
+                EXPECT_EQ(hit.collider->gameObject(), boxes[i]);
+            }
+            EXPECT_EQ(Names(Physics::OverlapSphere(at[i], 0.1f)), boxes[i]->name());
+        }
+    };
+    expectAll("placed");
+    const float moves[] = {0.05f, 7.0f, 0.02f, 12.0f, 30.0f, 0.3f, 9.0f, 4.0f, 0.01f, 500.0f};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Vector3 from = at[i];
+        at[i].z += moves[i];
+        boxes[i]->transform()->SetPosition(at[i]);
+        if (moves[i] > 1.0f) {
+            EXPECT_TRUE(Physics::OverlapSphere(from, 0.1f).empty()) << boxes[i]->name();
+        }
+        expectAll(("box " + std::to_string(i) + " moved").c_str());
+        if (i == 6) {
+            GameObject::DestroyImmediate(boxes[3]);
+            boxes[3] = nullptr;
+            EXPECT_TRUE(Physics::OverlapSphere(at[3], 0.1f).empty());
+            expectAll("box 3 destroyed");
+        }
+    }
+    // A ray without an end reaches the box moved far beyond where anything stood.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({27, 0.5f, 10}, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider->gameObject(), boxes[9]);
+    EXPECT_NEAR(hit.distance, 489.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -152,6 +152,17 @@ TEST_F(Bodies, RestsOnTheFloorAndSleeps) {
     EXPECT_TRUE(rb->IsSleeping());
 }
 
+TEST_F(Bodies, LandOnAFloorMovedJustBeforeTheStep) {
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetPosition({0, -30, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    Steps(1);
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    Rigidbody* rb = Crate({0, 1, 0});
+    Steps(100);
+    EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.02f);
+}
+
 TEST_F(Bodies, BodiesLandOnATerrain) {
     // A slope rising from 2 to 6 metres along x, its terrain object moved off the origin.
     GameObject* ground = GameObject::Create("Terrain");
