@@ -49,6 +49,11 @@ struct BodyEntry;
 /// A collider's place in the world.
 struct ColliderEntry {
     Collider* collider = nullptr;
+    /// Its place among the world's movers while Bullet still has its old box; the
+    /// queries then look for it there, not in Bullet's tree. Beside `collider`,
+    /// which the queries read first.
+    size_t moverSlot = kNotMoving;
+    static constexpr size_t kNotMoving = ~size_t(0);
     int id = 0;
     size_t slot = 0;
     ColliderGeometry geometry;
@@ -63,10 +68,6 @@ struct ColliderEntry {
     dvec3 proxyLo{0.0};
     dvec3 proxyHi{0.0};
     bool proxyBoxSet = false;
-    /// Its place among the world's movers while Bullet still has its old box; the
-    /// queries then look for it there, not in Bullet's tree.
-    size_t moverSlot = kNotMoving;
-    static constexpr size_t kNotMoving = ~size_t(0);
     bool simulated = false;
     /// attachedRigidbody, cached.
     Rigidbody* rigidbody = nullptr;
