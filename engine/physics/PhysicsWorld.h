@@ -252,11 +252,16 @@ private:
     std::unique_ptr<btSphereShape> placeholder_;
 
     std::vector<ColliderEntry*> colliders_;
-    /// Colliders whose box changed since Bullet last had it. A move costs Bullet's tree
-    /// nothing until there are this many of them or the world steps, and a query looks
-    /// through at most this many besides the tree.
-    std::vector<ColliderEntry*> movers_;
-    static constexpr size_t kMostMovers = 4;
+    /// Colliders whose box changed since Bullet last had it, with their boxes side by
+    /// side. A move costs Bullet's tree nothing until there are this many of them or
+    /// the world steps, and a query looks through at most this many besides the tree.
+    struct Mover {
+        dvec3 lo{0.0};
+        dvec3 hi{0.0};
+        ColliderEntry* entry = nullptr;
+    };
+    std::vector<Mover> movers_;
+    static constexpr size_t kMostMovers = 2;
     std::vector<BodyEntry*> bodies_;
     std::vector<PairState> triggerPairs_;  // sorted by ids
     std::vector<PairState> contactPairs_;  // sorted by ids
@@ -312,9 +317,9 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     visitor.m_lambda_max = length;
     broadphase_->rayTest(a, b, visitor, -e, e);
     const dvec3 path = to - from;
-    for (ColliderEntry* m : movers_) {
+    for (const Mover& m : movers_) {
         double t0 = 0.0, t1 = 1.0;
-        if (SlabRange(from, path, m->proxyLo - half, m->proxyHi + half, t0, t1)) f(*m);
+        if (SlabRange(from, path, m.lo - half, m.hi + half, t0, t1)) f(*m.entry);
     }
 }
 
@@ -330,10 +335,9 @@ void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
     } visitor;
     visitor.fn = &f;
     broadphase_->aabbTest(Bt(lo), Bt(hi), visitor);
-    for (ColliderEntry* m : movers_) {
-        if (glm::all(glm::lessThanEqual(m->proxyLo, hi)) &&
-            glm::all(glm::lessThanEqual(lo, m->proxyHi)))
-            f(*m);
+    for (const Mover& m : movers_) {
+        if (glm::all(glm::lessThanEqual(m.lo, hi)) && glm::all(glm::lessThanEqual(lo, m.hi)))
+            f(*m.entry);
     }
 }
 
