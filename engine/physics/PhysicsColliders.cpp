@@ -158,26 +158,24 @@ void World::SetProxyBox(ColliderEntry& e) {
 }
 
 void World::AddMover(ColliderEntry& e) {
-    if (e.moverSlot == ColliderEntry::kNotMoving) {
-        if (movers_.size() >= kMostMovers) FlushMovers();
-        e.moverSlot = movers_.size();
-        movers_.push_back({});
-    }
-    movers_[e.moverSlot] = {e.proxyLo, e.proxyHi, &e};
+    if (e.moverSlot != ColliderEntry::kNotMoving) return;
+    if (movers_.size() >= kMostMovers) FlushMovers();
+    e.moverSlot = movers_.size();
+    movers_.push_back(&e);
 }
 
 void World::DropMover(ColliderEntry& e) {
     if (e.moverSlot == ColliderEntry::kNotMoving) return;
     movers_[e.moverSlot] = movers_.back();
-    movers_[e.moverSlot].entry->moverSlot = e.moverSlot;
+    movers_[e.moverSlot]->moverSlot = e.moverSlot;
     movers_.pop_back();
     e.moverSlot = ColliderEntry::kNotMoving;
 }
 
 void World::FlushMovers() {
-    for (const Mover& m : movers_) {
-        m.entry->moverSlot = ColliderEntry::kNotMoving;
-        PassBox(*m.entry);
+    for (ColliderEntry* e : movers_) {
+        e->moverSlot = ColliderEntry::kNotMoving;
+        PassBox(*e);
     }
     movers_.clear();
 }

@@ -70,9 +70,9 @@ void World::WorldBox(dvec3& lo, dvec3& hi) const {
     lo = dvec3(a.x(), a.y(), a.z());
     hi = dvec3(b.x(), b.y(), b.z());
     // Bullet's boxes for the movers may be old; what they are now counts too.
-    for (const Mover& m : movers_) {
-        lo = glm::min(lo, m.lo);
-        hi = glm::max(hi, m.hi);
+    for (const ColliderEntry* e : movers_) {
+        lo = glm::min(lo, e->proxyLo);
+        hi = glm::max(hi, e->proxyHi);
     }
 }
 

@@ -167,6 +167,13 @@ inline ColliderEntry* EntryOf(const btBroadphaseProxy* proxy) {
     return static_cast<ColliderEntry*>(object->getUserPointer());
 }
 
+/// The collider behind a proxy whose box in Bullet's tree is up to date; null for a
+/// rigid body's proxy and for a mover, which the queries find among the movers.
+inline ColliderEntry* SettledEntryOf(const btBroadphaseProxy* proxy) {
+    ColliderEntry* e = EntryOf(proxy);
+    return e && e->moverSlot == ColliderEntry::kNotMoving ? e : nullptr;
+}
+
 /// The one physics world behind Physics, colliders and rigid bodies.
 class World {
 public:
@@ -252,15 +259,10 @@ private:
     std::unique_ptr<btSphereShape> placeholder_;
 
     std::vector<ColliderEntry*> colliders_;
-    /// Colliders whose box changed since Bullet last had it, with their boxes side by
-    /// side. A move costs Bullet's tree nothing until there are this many of them or
-    /// the world steps, and a query looks through at most this many besides the tree.
-    struct Mover {
-        dvec3 lo{0.0};
-        dvec3 hi{0.0};
-        ColliderEntry* entry = nullptr;
-    };
-    std::vector<Mover> movers_;
+    /// Colliders whose box changed since Bullet last had it. A move costs Bullet's tree
+    /// nothing until there are this many of them or the world steps, and a query looks
+    /// through at most this many besides the tree.
+    std::vector<ColliderEntry*> movers_;
     static constexpr size_t kMostMovers = 2;
     std::vector<BodyEntry*> bodies_;
     std::vector<PairState> triggerPairs_;  // sorted by ids
@@ -289,8 +291,7 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     struct Visitor : btBroadphaseRayCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            ColliderEntry* e = EntryOf(proxy);
-            if (e && e->moverSlot == ColliderEntry::kNotMoving) (*fn)(*e);
+            if (ColliderEntry* e = SettledEntryOf(proxy)) (*fn)(*e);
             return true;
         }
     } visitor;
@@ -317,9 +318,9 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     visitor.m_lambda_max = length;
     broadphase_->rayTest(a, b, visitor, -e, e);
     const dvec3 path = to - from;
-    for (const Mover& m : movers_) {
+    for (ColliderEntry* m : movers_) {
         double t0 = 0.0, t1 = 1.0;
-        if (SlabRange(from, path, m.lo - half, m.hi + half, t0, t1)) f(*m.entry);
+        if (SlabRange(from, path, m->proxyLo - half, m->proxyHi + half, t0, t1)) f(*m);
     }
 }
 
@@ -328,16 +329,16 @@ void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
     struct Visitor : btBroadphaseAabbCallback {
         std::remove_reference_t<F>* fn;
         bool process(const btBroadphaseProxy* proxy) override {
-            ColliderEntry* e = EntryOf(proxy);
-            if (e && e->moverSlot == ColliderEntry::kNotMoving) (*fn)(*e);
+            if (ColliderEntry* e = SettledEntryOf(proxy)) (*fn)(*e);
             return true;
         }
     } visitor;
     visitor.fn = &f;
     broadphase_->aabbTest(Bt(lo), Bt(hi), visitor);
-    for (const Mover& m : movers_) {
-        if (glm::all(glm::lessThanEqual(m.lo, hi)) && glm::all(glm::lessThanEqual(lo, m.hi)))
-            f(*m.entry);
+    for (ColliderEntry* m : movers_) {
+        if (glm::all(glm::lessThanEqual(m->proxyLo, hi)) &&
+            glm::all(glm::lessThanEqual(lo, m->proxyHi)))
+            f(*m);
     }
 }
 
