@@ -41,8 +41,7 @@ int VoxelKernelModificationJob::NeighborIndex(const Vector3i& o) {
 
 VoxelKernelModificationJob::Distances VoxelKernelModificationJob::ComputeSphereDistances(
     const Vector3& p) const {
-    const Vector3 d = p - Center;
-    return {Radius - d.magnitude(), RadiusWithMargin - std::sqrt(d.x * d.x + d.z * d.z)};
+    return VoxelModificationJob::SphereDistances(p, Center, Radius, RadiusWithMargin);
 }
 
 Voxel VoxelKernelModificationJob::GetSafe(const engine::NativeArray<Voxel>& array, int index) {

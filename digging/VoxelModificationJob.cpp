@@ -14,10 +14,17 @@ void VoxelModificationJob::PostConstruct() {
     upsideDownSign = UpsideDown ? -1.0f : 1.0f;
 }
 
+VoxelModificationJob::Distances VoxelModificationJob::SphereDistances(const Vector3& p,
+                                                                      const Vector3& center,
+                                                                      float radius,
+                                                                      float radiusWithMargin) {
+    const Vector3 d = p - center;
+    return {radius - d.magnitude(), radiusWithMargin - std::sqrt(d.x * d.x + d.z * d.z)};
+}
+
 VoxelModificationJob::Distances VoxelModificationJob::ComputeSphereDistances(
     const Vector3& p) const {
-    const Vector3 d = p - Center;
-    return {Radius - d.magnitude(), RadiusWithMargin - std::sqrt(d.x * d.x + d.z * d.z)};
+    return SphereDistances(p, Center, Radius, RadiusWithMargin);
 }
 
 VoxelModificationJob::Distances VoxelModificationJob::ComputeHalfSphereDistances(

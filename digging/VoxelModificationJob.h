@@ -63,6 +63,9 @@ struct VoxelModificationJob {
     Voxel ApplyPaint(int index, float distance) const;
     Voxel ApplyResetBrush(int index, int xi, int zi, const engine::Vector3& p) const;
 
+    /// A sphere brush of `radius` at `center`, its margin column `radiusWithMargin` wide.
+    static Distances SphereDistances(const engine::Vector3& p, const engine::Vector3& center,
+                                     float radius, float radiusWithMargin);
     /// The class a changed voxel settles in, near or far and below or above, from t,
     /// its height above the generated surface, and the ground's vertical normal.
     static Voxel Reclassify(Voxel v, float t, float verticalNormal);
