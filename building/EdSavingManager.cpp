@@ -22,20 +22,11 @@ using Edifex::Core::Saving::EdSaveStream;
 
 namespace {
 
-/// Objects DestoryDataOnCurrentScene has sent off: they live until the end of the
-/// frame, but are no longer part of what is saved.
-std::vector<Ref<GameObject>>& sentOff() {
-    static std::vector<Ref<GameObject>> objects;
-    return objects;
-}
-
+/// Objects DestoryDataOnCurrentScene has sent off live until the end of the frame,
+/// but are no longer part of what is saved.
 bool IsSentOff(const GameObject* go) {
-    auto& list = sentOff();
-    std::erase_if(list, [](const Ref<GameObject>& r) { return !r; });
     for (const Transform* t = go->transform(); t; t = t->parent()) {
-        for (const auto& r : list) {
-            if (r.get() == t->gameObject()) return true;
-        }
+        if (Runtime::Get().DestroyDue(t->gameObject())) return true;
     }
     return false;
 }
@@ -175,9 +166,7 @@ void EdSavingManager::DestoryDataOnCurrentScene() {
             carriers.emplace_back(go);
     }
     for (const auto& go : carriers) {
-        if (!go) continue;
-        sentOff().push_back(go);
-        Object::Destroy(go.get());
+        if (go) Object::Destroy(go.get());
     }
 }
 
@@ -236,5 +225,4 @@ void EdSavingManager::Reset() {
     isLoading = false;
     OnSavingProcessComplete.Clear();
     OnLoadingProcessComplete.Clear();
-    sentOff().clear();
 }

@@ -25,27 +25,11 @@ engine::BackgroundThread& SavingThread() {
     return thread;
 }
 
-// Objects the world state has destroyed and that are still there: destruction takes
-// effect at the end of the frame, and a save in the same frame (a new game saves right
-// after clearing the world) must not write them back.
-std::vector<Ref<GameObject>>& Doomed() {
-    static std::vector<Ref<GameObject>> doomed;
-    return doomed;
-}
-
-bool IsDoomed(const GameObject* go) {
-    auto& doomed = Doomed();
-    std::erase_if(doomed, [](const Ref<GameObject>& r) { return !r; });
-    return std::any_of(doomed.begin(), doomed.end(),
-                       [go](const Ref<GameObject>& r) { return r.get() == go; });
-}
-
 void DestroyTagged(const std::string& tag) {
     if (tag.empty()) return;
     for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
-        if (IsDoomed(go)) continue;
+        if (Runtime::Get().DestroyDue(go)) continue;
         Object::Destroy(go);
-        Doomed().push_back(go);
     }
 }
 
@@ -100,7 +84,9 @@ void Vaultiq::Save() {
         const std::string& tag = pattern->tag();
         if (tag.empty() || Contains(handled, tag)) continue;
         for (GameObject* go : GameObject::FindGameObjectsWithTag(tag)) {
-            if (!IsDoomed(go)) Prints.push_back(Snapshot(*go, AllowedComponents));
+            // Destroyed objects live to the end of the frame; a save in the same frame
+            // (a new game saves right after clearing the world) must not write them back.
+            if (!Runtime::Get().DestroyDue(go)) Prints.push_back(Snapshot(*go, AllowedComponents));
         }
         handled.push_back(tag);
     }
@@ -227,5 +213,4 @@ void Vaultiq::Reset() {
     Prints.clear();
     ThreadInteraction.reset();
     Loading.Reset();
-    Doomed().clear();
 }

@@ -449,6 +449,12 @@ void Runtime::ScheduleDestroy(Object* target, float delay) {
     destroys_.push_back({target, target->life(), time_ + std::max(0.0f, delay)});
 }
 
+bool Runtime::DestroyDue(const Object* target) const {
+    return std::any_of(destroys_.begin(), destroys_.end(), [&](const PendingDestroy& d) {
+        return d.target == target && d.life->alive && d.due <= time_ + kTimeSlack;
+    });
+}
+
 void Runtime::DestroyNow(Object* target) {
     if (!target || !target->alive()) return;
     if (auto go = dynamic_cast<GameObject*>(target)) {

@@ -107,6 +107,8 @@ public:
     void Register(GameObject* go, std::unique_ptr<GameObject> owned);
     void RegisterBehaviour(Behaviour* b);
     void ScheduleDestroy(Object* target, float delay);
+    /// True while `target` waits for a destroy that takes effect at the end of this frame.
+    bool DestroyDue(const Object* target) const;
     void DestroyNow(Object* target);
     /// Takes an object out of play without callbacks; freed at the end of the frame.
     void Bury(std::unique_ptr<Object> dead);
