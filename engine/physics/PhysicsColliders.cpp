@@ -93,41 +93,46 @@ void World::TriggerChanged(Collider& c) {
 }
 
 void World::Insert(ColliderEntry& e) {
-    e.object = std::make_unique<btCollisionObject>();
+    e.listed = true;
     e.proxyBoxSet = false;
-    btCollisionObject& o = *e.object;
-    o.setUserIndex(kColliderTag);
-    o.setUserPointer(&e);
-    o.setCollisionShape(placeholder_.get());
     e.simulated = !e.collider->isTrigger() && !e.rigidbody;
     e.mirrorDirty = true;
     e.mirror.reset();
     e.mirrorKey = {};
-    dynamics_->addCollisionObject(&o, e.simulated ? kStaticGroup : kQueryGroup,
-                                  e.simulated ? (kDynamicGroup) : 0);
+    // Triggers and colliders riding on a body are found by the queries alone.
+    if (!e.simulated) return;
+    e.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *e.object;
+    o.setUserIndex(kColliderTag);
+    o.setUserPointer(&e);
+    o.setCollisionShape(placeholder_.get());
+    dynamics_->addCollisionObject(&o, kStaticGroup, kDynamicGroup);
     // Never simulated on its own; Bullet leaves its box alone.
     o.forceActivationState(ISLAND_SLEEPING);
 }
 
 void World::Extract(ColliderEntry& e) {
-    if (!e.object) return;
+    if (!e.listed) return;
     DropMover(e);
-    dynamics_->removeCollisionObject(e.object.get());
+    if (e.leaf != QueryTree::kNone) tree_.Remove(e.leaf);
+    e.leaf = QueryTree::kNone;
+    if (e.object) dynamics_->removeCollisionObject(e.object.get());
     e.object.reset();
     e.mirror.reset();
     e.mirrorKey = {};
     e.simulated = false;
+    e.listed = false;
 }
 
 void World::Reinsert(ColliderEntry& e) {
-    if (!e.object) return;
+    if (!e.listed) return;
     Extract(e);
     Insert(e);
     SetProxyBox(e);
 }
 
 void World::SetProxyBox(ColliderEntry& e) {
-    if (!e.object || !e.object->getBroadphaseHandle()) return;
+    if (!e.listed) return;
     const dvec3 lo = e.geometry.lo - dvec3(kProxyPadding);
     const dvec3 hi = e.geometry.hi + dvec3(kProxyPadding);
     // The box stays while the collider's fits in it and isn't far smaller: a collider
@@ -181,8 +186,14 @@ void World::FlushMovers() {
 }
 
 void World::PassBox(ColliderEntry& e) {
-    broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.proxyLo), Bt(e.proxyHi),
-                         dispatcher_.get());
+    if (e.leaf == QueryTree::kNone) {
+        e.leaf = tree_.Insert(e.proxyLo, e.proxyHi, &e);
+    } else {
+        tree_.Move(e.leaf, e.proxyLo, e.proxyHi);
+    }
+    if (e.object)
+        broadphase_->setAabb(e.object->getBroadphaseHandle(), Bt(e.proxyLo), Bt(e.proxyHi),
+                             dispatcher_.get());
 }
 
 void World::Refresh(ColliderEntry& e, bool shapeChanged) {
@@ -194,7 +205,7 @@ void World::Refresh(ColliderEntry& e, bool shapeChanged) {
     if (e.geometry.empty()) {
         Extract(e);
     } else {
-        if (!e.object) Insert(e);
+        if (!e.listed) Insert(e);
         SetProxyBox(e);
     }
     if (!e.rigidbody || !e.rigidbody->entry_) return;

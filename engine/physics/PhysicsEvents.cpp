@@ -63,7 +63,7 @@ void World::GatherTriggers(std::vector<PhysicsEvent>& events) {
     std::vector<PairState> now;
     const dvec3 pad(1e-4);
     for (ColliderEntry* t : colliders_) {
-        if (!t->object || !t->collider->isTrigger()) continue;
+        if (!t->listed || !t->collider->isTrigger()) continue;
         const bool triggerMoves = t->rigidbody || t->collider->isCharacterController();
         VisitBox(t->geometry.lo - pad, t->geometry.hi + pad, [&](ColliderEntry& o) {
             if (&o == t) return;

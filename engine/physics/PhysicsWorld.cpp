@@ -65,11 +65,8 @@ bool World::Alive() {
 }
 
 void World::WorldBox(dvec3& lo, dvec3& hi) const {
-    btVector3 a, b;
-    broadphase_->getBroadphaseAabb(a, b);
-    lo = dvec3(a.x(), a.y(), a.z());
-    hi = dvec3(b.x(), b.y(), b.z());
-    // Bullet's boxes for the movers may be old; what they are now counts too.
+    if (!tree_.Bounds(lo, hi)) lo = hi = dvec3(0.0);
+    // The tree's boxes for the movers may be old; what they are now counts too.
     for (const ColliderEntry* e : movers_) {
         lo = glm::min(lo, e->proxyLo);
         hi = glm::max(hi, e->proxyHi);

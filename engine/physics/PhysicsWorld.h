@@ -16,6 +16,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/ColliderGeometry.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/QueryTree.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/TransformChangeList.h"
 
@@ -49,8 +50,8 @@ struct BodyEntry;
 /// A collider's place in the world.
 struct ColliderEntry {
     Collider* collider = nullptr;
-    /// Its place among the world's movers while Bullet still has its old box; the
-    /// queries then look for it there, not in Bullet's tree. Beside `collider`,
+    /// Its place among the world's movers while the query tree still has its old
+    /// box; the queries then look for it there, not in the tree. Beside `collider`,
     /// which the queries read first.
     size_t moverSlot = kNotMoving;
     static constexpr size_t kNotMoving = ~size_t(0);
@@ -60,11 +61,15 @@ struct ColliderEntry {
     std::vector<ChainLink> chain;
     /// The sync that last looked at this entry.
     uint64_t syncPass = 0;
-    /// The broadphase proxy for queries; for a static solid collider also the
-    /// fixed object bodies collide with. Present while the geometry isn't empty.
+    /// In the world: the geometry isn't empty.
+    bool listed = false;
+    /// Its leaf in the query tree, once it has a box.
+    int leaf = QueryTree::kNone;
+    /// For a static solid collider, the fixed object bodies collide with.
     std::unique_ptr<btCollisionObject> object;
     /// The collider's broadphase box, a little larger than the collider; valid while
-    /// `proxyBoxSet`. Bullet has it too unless the collider is a mover.
+    /// `proxyBoxSet`. The query tree (and Bullet, for the fixed object) has it too
+    /// unless the collider is a mover.
     dvec3 proxyLo{0.0};
     dvec3 proxyHi{0.0};
     bool proxyBoxSet = false;
@@ -160,20 +165,6 @@ inline Quaternion Q(const btQuaternion& q) {
 /// A ray or cast's hit on `collider`, as queries report it.
 RaycastHit MakeHit(Collider* collider, const GeometryHit& hit);
 
-/// The collider behind a broadphase proxy; null for a rigid body's proxy.
-inline ColliderEntry* EntryOf(const btBroadphaseProxy* proxy) {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() != kColliderTag) return nullptr;
-    return static_cast<ColliderEntry*>(object->getUserPointer());
-}
-
-/// The collider behind a proxy whose box in Bullet's tree is up to date; null for a
-/// rigid body's proxy and for a mover, which the queries find among the movers.
-inline ColliderEntry* SettledEntryOf(const btBroadphaseProxy* proxy) {
-    ColliderEntry* e = EntryOf(proxy);
-    return e && e->moverSlot == ColliderEntry::kNotMoving ? e : nullptr;
-}
-
 /// The one physics world behind Physics, colliders and rigid bodies.
 class World {
 public:
@@ -232,11 +223,13 @@ private:
     void Refresh(ColliderEntry& e, bool shapeChanged);
     void UpdateAttachment(ColliderEntry& e);
     void SetProxyBox(ColliderEntry& e);
-    /// Bullet gets the movers' boxes when they are many, and before a step.
+    /// The query tree (and Bullet) get the movers' boxes when they are many, and
+    /// before a step.
     void AddMover(ColliderEntry& e);
     void DropMover(ColliderEntry& e);
     void FlushMovers();
-    /// Bullet's box for `e` becomes its proxy box.
+    /// The query tree's box for `e`, and Bullet's for its fixed object, become its
+    /// proxy box.
     void PassBox(ColliderEntry& e);
     void RefreshMirror(ColliderEntry& e);
     void PrepareBody(BodyEntry& b, float dt);
@@ -259,7 +252,10 @@ private:
     std::unique_ptr<btSphereShape> placeholder_;
 
     std::vector<ColliderEntry*> colliders_;
-    /// Colliders whose box changed since Bullet last had it. A move costs Bullet's tree
+    /// The colliders' boxes, for the queries. Bullet's broadphase holds only what the
+    /// simulation pairs: bodies and fixed objects.
+    QueryTree tree_;
+    /// Colliders whose box changed since the tree last had it. A move costs the tree
     /// nothing until there are this many of them or the world steps, and a query looks
     /// through at most this many besides the tree.
     std::vector<ColliderEntry*> movers_;
@@ -288,36 +284,18 @@ private:
 
 template <class F>
 void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&& f) const {
-    struct Visitor : btBroadphaseRayCallback {
-        std::remove_reference_t<F>* fn;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (ColliderEntry* e = SettledEntryOf(proxy)) (*fn)(*e);
-            return true;
-        }
-    } visitor;
-    visitor.fn = &f;
-    const btVector3 a = Bt(from);
-    const btVector3 b = Bt(to);
-    btVector3 dir = b - a;
-    const btScalar length = dir.length();
-    const btVector3 e = Bt(half);
+    const dvec3 path = to - from;
+    const double length = glm::length(path);
     // A short sweep is little more than its shape's box: one box query over the whole
-    // sweep visits hardly more proxies and costs less than walking the tree as a ray.
+    // sweep visits hardly more leaves and costs less than walking the tree as a ray.
     // So is a ray of a few metres, such as a controller's probe of what it hit.
-    if (length < btScalar(1e-6) || length <= std::max(e.length(), btScalar(4))) {
+    if (length < 1e-6 || length <= std::max(glm::length(half), 4.0)) {
         VisitBox(glm::min(from, to) - half, glm::max(from, to) + half, f);
         return;
     }
-    dir /= length;
-    for (int i = 0; i < 3; ++i) {
-        visitor.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-    }
-    visitor.m_signs[0] = visitor.m_rayDirectionInverse[0] < 0;
-    visitor.m_signs[1] = visitor.m_rayDirectionInverse[1] < 0;
-    visitor.m_signs[2] = visitor.m_rayDirectionInverse[2] < 0;
-    visitor.m_lambda_max = length;
-    broadphase_->rayTest(a, b, visitor, -e, e);
-    const dvec3 path = to - from;
+    tree_.VisitSwept(from, path, half, [&](ColliderEntry* e) {
+        if (e->moverSlot == ColliderEntry::kNotMoving) f(*e);
+    });
     for (ColliderEntry* m : movers_) {
         double t0 = 0.0, t1 = 1.0;
         if (SlabRange(from, path, m->proxyLo - half, m->proxyHi + half, t0, t1)) f(*m);
@@ -326,15 +304,9 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
 
 template <class F>
 void World::VisitBox(const dvec3& lo, const dvec3& hi, F&& f) const {
-    struct Visitor : btBroadphaseAabbCallback {
-        std::remove_reference_t<F>* fn;
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (ColliderEntry* e = SettledEntryOf(proxy)) (*fn)(*e);
-            return true;
-        }
-    } visitor;
-    visitor.fn = &f;
-    broadphase_->aabbTest(Bt(lo), Bt(hi), visitor);
+    tree_.VisitBox(lo, hi, [&](ColliderEntry* e) {
+        if (e->moverSlot == ColliderEntry::kNotMoving) f(*e);
+    });
     for (ColliderEntry* m : movers_) {
         if (glm::all(glm::lessThanEqual(m->proxyLo, hi)) &&
             glm::all(glm::lessThanEqual(lo, m->proxyHi)))

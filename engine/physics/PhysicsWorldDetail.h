@@ -12,8 +12,9 @@
 
 namespace engine::physics_detail {
 
-// Broadphase groups. Query-only proxies (triggers, colliders riding on a body, and
-// bodies without colliders) never pair with anything in the simulation.
+// Broadphase groups. Bodies without colliders never pair with anything in the
+// simulation. (Triggers and colliders riding on a body aren't in Bullet's
+// broadphase at all: only the query tree has them.)
 inline constexpr int kQueryGroup = 1 << 6;
 inline constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 inline constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
