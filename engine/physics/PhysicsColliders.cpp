@@ -47,6 +47,7 @@ void World::Add(Collider& c) {
     e.id = c.GetInstanceID();
     e.slot = colliders_.size();
     colliders_.push_back(&e);
+    ++c.gameObject()->physicsColliders_;
     UpdateAttachment(e);
     Refresh(e, true);
 }
@@ -65,6 +66,7 @@ void World::Remove(Collider& c) {
     colliders_[e.slot] = colliders_.back();
     colliders_[e.slot]->slot = e.slot;
     colliders_.pop_back();
+    --c.gameObject()->physicsColliders_;
     c.entry_.reset();
 }
 

@@ -44,9 +44,13 @@ void World::CollectColliders(Transform* root) {
     while (!walkScratch_.empty()) {
         Transform* t = walkScratch_.back();
         walkScratch_.pop_back();
-        for (const auto& component : t->gameObject()->components()) {
-            auto* c = dynamic_cast<Collider*>(component.get());
-            if (!c || !c->entry_ || c->entry_->syncPass == syncPass_) continue;
+        const GameObject* go = t->gameObject();
+        int unseen = go->physicsColliders_;
+        for (size_t i = 0; unseen > 0 && i < go->components().size(); ++i) {
+            auto* c = dynamic_cast<Collider*>(go->components()[i].get());
+            if (!c || !c->entry_) continue;
+            --unseen;
+            if (c->entry_->syncPass == syncPass_) continue;
             c->entry_->syncPass = syncPass_;
             syncScratch_.push_back(c->entry_.get());
         }

@@ -15,6 +15,9 @@
 namespace engine {
 
 class Scene;
+namespace physics_detail {
+class World;
+}
 
 /// The shapes GameObject::CreatePrimitive makes.
 enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
@@ -106,6 +109,7 @@ private:
     friend class Component;
     friend class Transform;
     friend class Instantiation;
+    friend class physics_detail::World;
     explicit GameObject(std::string name);
 
     void AttachTransform(std::unique_ptr<Transform> t);
@@ -119,6 +123,10 @@ private:
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
+    // Components of this object the physics world lists, kept by it, so that a moved
+    // object without colliders costs it no look through the components. Declared
+    // before the components, so that it outlives them.
+    int physicsColliders_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
