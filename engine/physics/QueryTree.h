@@ -129,8 +129,8 @@ void QueryTree::VisitBox(const glm::dvec3& lo, const glm::dvec3& hi, F&& f) cons
 }
 
 template <class F>
-void QueryTree::VisitSwept(const glm::dvec3& from, const glm::dvec3& path,
-                           const glm::dvec3& half, F&& f) const {
+void QueryTree::VisitSwept(const glm::dvec3& from, const glm::dvec3& path, const glm::dvec3& half,
+                           F&& f) const {
     if (root_ == kNone) return;
     const glm::vec3 o(from), h(half);
     glm::vec3 inverse(0.0f);

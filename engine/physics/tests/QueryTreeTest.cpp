@@ -63,9 +63,8 @@ protected:
 
     void ExpectBoxQuery(const dvec3& lo, const dvec3& hi) {
         std::vector<const Box*> found;
-        tree.VisitBox(lo, hi, [&](ColliderEntry* e) {
-            found.push_back(reinterpret_cast<const Box*>(e));
-        });
+        tree.VisitBox(lo, hi,
+                      [&](ColliderEntry* e) { found.push_back(reinterpret_cast<const Box*>(e)); });
         ExpectFound(found, [&](const Box& b, double grow) {
             return Meets(b, lo - dvec3(grow), hi + dvec3(grow));
         });
