@@ -7,8 +7,8 @@
 // little memory and allocates nothing. Leaves join where adding them grows the
 // tree's surface least, and rotations on the way up shrink it further.
 
+#include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -133,11 +133,14 @@ void QueryTree::VisitSwept(const glm::dvec3& from, const glm::dvec3& path, const
                            F&& f) const {
     if (root_ == kNone) return;
     const glm::vec3 o(from), h(half);
-    glm::vec3 inverse(0.0f);
-    bool flat[3];
+    // Slabs met from the side the path comes from. Along an axis the path doesn't
+    // move on, a huge factor stands in for the infinite one: a slab then spans the
+    // whole path when it holds the start and lies wholly beyond it otherwise.
+    glm::vec3 inverse;
+    bool back[3];
     for (int i = 0; i < 3; ++i) {
-        flat[i] = path[i] == 0.0;
-        if (!flat[i]) inverse[i] = static_cast<float>(1.0 / path[i]);
+        inverse[i] = path[i] == 0.0 ? 1e30f : static_cast<float>(1.0 / path[i]);
+        back[i] = inverse[i] < 0.0f;
     }
     Stack stack;
     stack.Push(root_);
@@ -145,20 +148,12 @@ void QueryTree::VisitSwept(const glm::dvec3& from, const glm::dvec3& path, const
     while (stack.Pop(n)) {
         const Node& node = nodes_[n];
         float t0 = 0.0f, t1 = 1.0f;
-        bool meets = true;
-        for (int i = 0; i < 3 && meets; ++i) {
+        for (int i = 0; i < 3; ++i) {
             const float lo = node.lo[i] - h[i], hi = node.hi[i] + h[i];
-            if (flat[i]) {
-                meets = o[i] >= lo && o[i] <= hi;
-                continue;
-            }
-            float a = (lo - o[i]) * inverse[i], b = (hi - o[i]) * inverse[i];
-            if (a > b) std::swap(a, b);
-            t0 = a > t0 ? a : t0;
-            t1 = b < t1 ? b : t1;
-            meets = t0 <= t1;
+            t0 = std::max(t0, ((back[i] ? hi : lo) - o[i]) * inverse[i]);
+            t1 = std::min(t1, ((back[i] ? lo : hi) - o[i]) * inverse[i]);
         }
-        if (!meets) continue;
+        if (!(t0 <= t1)) continue;
         if (node.leaf()) {
             f(node.entry);
         } else {
