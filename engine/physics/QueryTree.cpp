@@ -115,19 +115,9 @@ void QueryTree::InsertLeaf(int leaf) {
     const int sibling = at;
     const int oldParent = nodes_[sibling].parent;
     const int parent = Allocate();  // may move nodes_
-    Node& p = nodes_[parent];
-    p.parent = oldParent;
-    p.child[0] = sibling;
-    p.child[1] = leaf;
-    Fit(p);
-    nodes_[sibling].parent = parent;
-    nodes_[leaf].parent = parent;
-    if (oldParent == kNone) {
-        root_ = parent;
-    } else {
-        Node& op = nodes_[oldParent];
-        op.child[op.child[0] == sibling ? 0 : 1] = parent;
-    }
+    Join(parent, 0, sibling);
+    Join(parent, 1, leaf);
+    Replace(oldParent, sibling, parent);
     Refit(parent);
 }
 
@@ -140,14 +130,8 @@ void QueryTree::RemoveLeaf(int leaf) {
     const int grand = nodes_[parent].parent;
     const int sibling = nodes_[parent].child[nodes_[parent].child[0] == leaf ? 1 : 0];
     Free(parent);
-    nodes_[sibling].parent = grand;
-    if (grand == kNone) {
-        root_ = sibling;
-    } else {
-        Node& g = nodes_[grand];
-        g.child[g.child[0] == parent ? 0 : 1] = sibling;
-        Refit(grand);
-    }
+    Replace(grand, parent, sibling);
+    Refit(grand);
 }
 
 void QueryTree::Refit(int n) {
@@ -156,6 +140,16 @@ void QueryTree::Refit(int n) {
         Rotate(n);
         n = nodes_[n].parent;
     }
+}
+
+void QueryTree::Replace(int parent, int old, int replacement) {
+    nodes_[replacement].parent = parent;
+    if (parent == kNone) {
+        root_ = replacement;
+        return;
+    }
+    Node& p = nodes_[parent];
+    p.child[p.child[0] == old ? 0 : 1] = replacement;
 }
 
 void QueryTree::Join(int parent, int side, int child) {

@@ -99,6 +99,8 @@ private:
     void Fit(Node& n) const;
     /// `child` becomes `parent`'s child on `side`.
     void Join(int parent, int side, int child);
+    /// `replacement` takes `old`'s place under `parent` (the root's, for kNone).
+    void Replace(int parent, int old, int replacement);
 
     std::vector<Node> nodes_;
     int root_ = kNone;
