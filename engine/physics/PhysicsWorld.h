@@ -288,8 +288,10 @@ void World::VisitSwept(const dvec3& from, const dvec3& to, const dvec3& half, F&
     const double length = glm::length(path);
     // A short sweep is little more than its shape's box: one box query over the whole
     // sweep visits hardly more leaves and costs less than walking the tree as a ray.
-    // So is a ray of a few metres, such as a controller's probe of what it hit.
-    if (length < 1e-6 || length <= std::max(glm::length(half), 4.0)) {
+    // So is a ray of a few metres, such as a controller's probe of what it hit. A sweep
+    // along one axis (a probe straight down) fills its box exactly.
+    const int axes = (path.x != 0.0) + (path.y != 0.0) + (path.z != 0.0);
+    if (axes <= 1 || length <= std::max(glm::length(half), 4.0)) {
         VisitBox(glm::min(from, to) - half, glm::max(from, to) + half, f);
         return;
     }

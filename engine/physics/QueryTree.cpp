@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Debug.h"
 
@@ -87,31 +88,70 @@ void QueryTree::Fit(Node& n) const {
     n.height = 1 + std::max(a.height, b.height);
 }
 
+int QueryTree::FindSibling(const glm::vec3& lo, const glm::vec3& hi) const {
+    // Pairing the new leaf with node n costs the surface of their joint box, plus what
+    // that growth adds to every ancestor of n. One path down the tree is followed,
+    // into the child whose cost can go lowest, for as long as going lower can still
+    // beat the best node seen.
+    const float area = Area(lo, hi);
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+    auto joined = [&](const Node& n) { return Area(glm::min(n.lo, lo), glm::max(n.hi, hi)); };
+    int at = root_;
+    float base = Area(nodes_[at].lo, nodes_[at].hi);
+    float direct = joined(nodes_[at]);
+    float inherited = 0.0f;
+    int best = at;
+    float bestCost = direct;
+    while (!nodes_[at].leaf()) {
+        const float cost = direct + inherited;
+        if (cost < bestCost) {
+            best = at;
+            bestCost = cost;
+        }
+        inherited += direct - base;
+        float lower[2], directs[2], areas[2] = {0.0f, 0.0f};
+        bool leaves[2];
+        for (int i = 0; i < 2; ++i) {
+            const int c = nodes_[at].child[i];
+            const Node& child = nodes_[c];
+            directs[i] = joined(child);
+            leaves[i] = child.leaf();
+            lower[i] = std::numeric_limits<float>::max();
+            if (leaves[i]) {
+                if (directs[i] + inherited < bestCost) {
+                    best = c;
+                    bestCost = directs[i] + inherited;
+                }
+            } else {
+                areas[i] = Area(child.lo, child.hi);
+                lower[i] = inherited + directs[i] + std::min(area - areas[i], 0.0f);
+            }
+        }
+        if (leaves[0] && leaves[1]) break;
+        if (bestCost <= lower[0] && bestCost <= lower[1]) break;
+        if (lower[0] == lower[1] && !leaves[0]) {
+            // Both children hold the new box: the nearer one, then.
+            for (int i = 0; i < 2; ++i) {
+                const Node& child = nodes_[nodes_[at].child[i]];
+                const glm::vec3 d = (child.lo + child.hi) * 0.5f - centre;
+                lower[i] = glm::dot(d, d);
+            }
+        }
+        const int side = lower[0] < lower[1] && !leaves[0] ? 0 : 1;
+        at = nodes_[at].child[side];
+        base = areas[side];
+        direct = directs[side];
+    }
+    return best;
+}
+
 void QueryTree::InsertLeaf(int leaf) {
     if (root_ == kNone) {
         root_ = leaf;
         nodes_[leaf].parent = kNone;
         return;
     }
-    const glm::vec3 lo = nodes_[leaf].lo, hi = nodes_[leaf].hi;
-    // Down to the sibling that makes the tree's surface grow least.
-    int at = root_;
-    while (!nodes_[at].leaf()) {
-        const Node& node = nodes_[at];
-        const float area = Area(node.lo, node.hi);
-        const float joined = Area(glm::min(node.lo, lo), glm::max(node.hi, hi));
-        // Pairing with this node makes a new parent here; going lower grows it anyway.
-        const float here = 2.0f * joined;
-        const float inherited = 2.0f * (joined - area);
-        float cost[2];
-        for (int i = 0; i < 2; ++i) {
-            const Node& c = nodes_[node.child[i]];
-            const float grown = Area(glm::min(c.lo, lo), glm::max(c.hi, hi));
-            cost[i] = (c.leaf() ? grown : grown - Area(c.lo, c.hi)) + inherited;
-        }
-        if (here < cost[0] && here < cost[1]) break;
-        at = cost[0] < cost[1] ? node.child[0] : node.child[1];
-    }
+    const int at = FindSibling(nodes_[leaf].lo, nodes_[leaf].hi);
     const int sibling = at;
     const int oldParent = nodes_[sibling].parent;
     const int parent = Allocate();  // may move nodes_

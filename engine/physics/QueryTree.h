@@ -89,6 +89,8 @@ private:
 
     int Allocate();
     void Free(int n);
+    /// The node a new leaf with box lo..hi is best paired with.
+    int FindSibling(const glm::vec3& lo, const glm::vec3& hi) const;
     void InsertLeaf(int leaf);
     void RemoveLeaf(int leaf);
     /// Trades a child of n for a grandchild on its other side, or two grandchildren
