@@ -96,7 +96,6 @@ void World::TriggerChanged(Collider& c) {
 
 void World::Insert(ColliderEntry& e) {
     e.listed = true;
-    e.proxyBoxSet = false;
     e.simulated = !e.collider->isTrigger() && !e.rigidbody;
     e.mirrorDirty = true;
     e.mirror.reset();
@@ -139,9 +138,10 @@ void World::SetProxyBox(ColliderEntry& e) {
     const dvec3 hi = e.geometry.hi + dvec3(kProxyPadding);
     // The box stays while the collider's fits in it and isn't far smaller: a collider
     // moving a little at a time then costs the broadphase nothing, and the queries'
-    // exact tests drop what the larger box lets through. A new box reaches Bullet
-    // later, with the other movers'.
-    if (e.proxyBoxSet) {
+    // exact tests drop what the larger box lets through. A new box reaches the query
+    // tree (and Bullet) later, with the other movers'.
+    const bool joining = e.leaf == QueryTree::kNone;
+    if (!joining) {
         const dvec3 roomLo = lo - e.proxyLo;
         const dvec3 roomHi = e.proxyHi - hi;
         const double most = 4.0 * kProxySlack;
@@ -151,10 +151,8 @@ void World::SetProxyBox(ColliderEntry& e) {
                    roomHi[i] <= most;
         if (fits) return;
     }
-    const bool joining = !e.proxyBoxSet;
     e.proxyLo = lo - dvec3(kProxySlack);
     e.proxyHi = hi + dvec3(kProxySlack);
-    e.proxyBoxSet = true;
     // A collider joining goes into the tree where it stands, so that the tree is
     // built around where things are.
     if (joining) {

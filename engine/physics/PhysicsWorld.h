@@ -63,16 +63,15 @@ struct ColliderEntry {
     uint64_t syncPass = 0;
     /// In the world: the geometry isn't empty.
     bool listed = false;
-    /// Its leaf in the query tree, once it has a box.
+    /// Its leaf in the query tree, once it has a proxy box.
     int leaf = QueryTree::kNone;
     /// For a static solid collider, the fixed object bodies collide with.
     std::unique_ptr<btCollisionObject> object;
     /// The collider's broadphase box, a little larger than the collider; valid while
-    /// `proxyBoxSet`. The query tree (and Bullet, for the fixed object) has it too
+    /// it has a leaf. The query tree (and Bullet, for the fixed object) has it too
     /// unless the collider is a mover.
     dvec3 proxyLo{0.0};
     dvec3 proxyHi{0.0};
-    bool proxyBoxSet = false;
     bool simulated = false;
     /// attachedRigidbody, cached.
     Rigidbody* rigidbody = nullptr;

@@ -151,8 +151,7 @@ void QueryTree::InsertLeaf(int leaf) {
         nodes_[leaf].parent = kNone;
         return;
     }
-    const int at = FindSibling(nodes_[leaf].lo, nodes_[leaf].hi);
-    const int sibling = at;
+    const int sibling = FindSibling(nodes_[leaf].lo, nodes_[leaf].hi);
     const int oldParent = nodes_[sibling].parent;
     const int parent = Allocate();  // may move nodes_
     Join(parent, 0, sibling);
