@@ -35,11 +35,12 @@ struct Filter {
     int mask;
     bool triggers;
     const Collider* ignore = nullptr;
+    uint64_t layerEpoch = GameObject::LayerEpoch();
 
     bool Accepts(const ColliderEntry& e) const {
         if (e.collider == ignore) return false;
-        if ((mask & (1 << e.collider->gameObject()->layer())) == 0) return false;
-        return triggers || !e.collider->isTrigger();
+        if ((mask & (1 << e.Layer(layerEpoch))) == 0) return false;
+        return triggers || !e.trigger;
     }
 };
 

@@ -39,6 +39,11 @@ void CaptureChain(std::vector<ChainLink>& chain, const Transform* t) {
         chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
 }
 
+void ColliderEntry::ReadLayer(uint64_t layerEpoch) const {
+    layer_ = collider->gameObject()->layer();
+    layerEpoch_ = layerEpoch;
+}
+
 void World::Add(Collider& c) {
     if (c.entry_) return;
     c.entry_ = std::make_unique<ColliderEntry>();
@@ -47,7 +52,8 @@ void World::Add(Collider& c) {
     e.id = c.GetInstanceID();
     e.slot = colliders_.size();
     colliders_.push_back(&e);
-    ++c.gameObject()->physicsColliders_;
+    GameObject* go = c.gameObject();
+    go->physicsCollider_ = ++go->physicsColliders_ == 1 ? &c : nullptr;
     UpdateAttachment(e);
     Refresh(e, true);
 }
@@ -66,7 +72,10 @@ void World::Remove(Collider& c) {
     colliders_[e.slot] = colliders_.back();
     colliders_[e.slot]->slot = e.slot;
     colliders_.pop_back();
-    --c.gameObject()->physicsColliders_;
+    // A sync finds the one left, if one is (this may run as the object goes).
+    GameObject* go = c.gameObject();
+    --go->physicsColliders_;
+    go->physicsCollider_ = nullptr;
     c.entry_.reset();
 }
 
@@ -96,10 +105,15 @@ void World::TriggerChanged(Collider& c) {
 
 void World::Insert(ColliderEntry& e) {
     e.listed = true;
-    e.simulated = !e.collider->isTrigger() && !e.rigidbody;
-    e.mirrorDirty = true;
+    e.trigger = e.collider->isTrigger();
+    e.simulated = !e.trigger && !e.rigidbody;
     e.mirror.reset();
     e.mirrorKey = {};
+    MirrorChanged(e);
+    if (e.trigger) {
+        e.triggerSlot = triggers_.size();
+        triggers_.push_back(&e);
+    }
     // Triggers and colliders riding on a body are found by the queries alone.
     if (!e.simulated) return;
     e.object = std::make_unique<btCollisionObject>();
@@ -121,6 +135,14 @@ void World::Extract(ColliderEntry& e) {
     e.object.reset();
     e.mirror.reset();
     e.mirrorKey = {};
+    if (e.mirrorQueued) std::erase(mirrorsDue_, &e);
+    e.mirrorQueued = false;
+    if (e.triggerSlot != ColliderEntry::kNotATrigger) {
+        triggers_[e.triggerSlot] = triggers_.back();
+        triggers_[e.triggerSlot]->triggerSlot = e.triggerSlot;
+        triggers_.pop_back();
+        e.triggerSlot = ColliderEntry::kNotATrigger;
+    }
     e.simulated = false;
     e.listed = false;
 }
@@ -201,11 +223,11 @@ void World::Refresh(ColliderEntry& e, bool shapeChanged) {
     Transform* t = c.transform();
     CaptureChain(e.chain, t);
     c.BuildGeometry(t->position(), t->rotation(), t->lossyScale(), e.geometry);
-    e.mirrorDirty = true;
     if (e.geometry.empty()) {
         Extract(e);
     } else {
         if (!e.listed) Insert(e);
+        MirrorChanged(e);
         SetProxyBox(e);
     }
     if (!e.rigidbody || !e.rigidbody->entry_) return;
@@ -237,6 +259,13 @@ void World::UpdateAttachment(ColliderEntry& e) {
     e.rigidbody = rb;
     if (rb) rb->entry_->shapeDirty = true;
     Reinsert(e);
+}
+
+void World::MirrorChanged(ColliderEntry& e) {
+    e.mirrorDirty = true;
+    if (!e.simulated || e.mirrorQueued) return;
+    e.mirrorQueued = true;
+    mirrorsDue_.push_back(&e);
 }
 
 void World::RefreshMirror(ColliderEntry& e) {

@@ -62,12 +62,11 @@ void World::DropPairsOf(int id, std::vector<PhysicsEvent>& exits) {
 void World::GatherTriggers(std::vector<PhysicsEvent>& events) {
     std::vector<PairState> now;
     const dvec3 pad(1e-4);
-    for (ColliderEntry* t : colliders_) {
-        if (!t->listed || !t->collider->isTrigger()) continue;
+    for (ColliderEntry* t : triggers_) {
         const bool triggerMoves = t->rigidbody || t->collider->isCharacterController();
         VisitBox(t->geometry.lo - pad, t->geometry.hi + pad, [&](ColliderEntry& o) {
             if (&o == t) return;
-            if (o.collider->isTrigger() && o.id < t->id) return;  // found from its side
+            if (o.trigger && o.id < t->id) return;  // found from its side
             if (!triggerMoves && !o.rigidbody && !o.collider->isCharacterController()) return;
             if (o.collider->gameObject() == t->collider->gameObject()) return;
             if (!ShouldCollide(*t, o)) return;

@@ -44,15 +44,23 @@ void World::CollectColliders(Transform* root) {
     while (!walkScratch_.empty()) {
         Transform* t = walkScratch_.back();
         walkScratch_.pop_back();
-        const GameObject* go = t->gameObject();
-        int unseen = go->physicsColliders_;
-        for (size_t i = 0; unseen > 0 && i < go->components().size(); ++i) {
-            auto* c = dynamic_cast<Collider*>(go->components()[i].get());
-            if (!c || !c->entry_) continue;
-            --unseen;
-            if (c->entry_->syncPass == syncPass_) continue;
+        GameObject* go = t->gameObject();
+        auto collect = [this](Collider* c) {
+            if (c->entry_->syncPass == syncPass_) return;
             c->entry_->syncPass = syncPass_;
             syncScratch_.push_back(c->entry_.get());
+        };
+        if (go->physicsCollider_) {
+            collect(static_cast<Collider*>(go->physicsCollider_));
+        } else {
+            int unseen = go->physicsColliders_;
+            for (size_t i = 0; unseen > 0 && i < go->components().size(); ++i) {
+                auto* c = dynamic_cast<Collider*>(go->components()[i].get());
+                if (!c || !c->entry_) continue;
+                --unseen;
+                collect(c);
+                if (go->physicsColliders_ == 1) go->physicsCollider_ = c;
+            }
         }
         for (Transform* child : t->children())
             walkScratch_.push_back(child);
@@ -68,9 +76,11 @@ void World::Step(float dt) {
     stepping_ = true;
     Sync();
     FlushMovers();
-    for (ColliderEntry* e : colliders_) {
+    for (ColliderEntry* e : mirrorsDue_) {
+        e->mirrorQueued = false;
         if (e->simulated && e->mirrorDirty) RefreshMirror(*e);
     }
+    mirrorsDue_.clear();
     bool anyBody = false;
     for (BodyEntry* b : bodies_) {
         PrepareBody(*b, dt);

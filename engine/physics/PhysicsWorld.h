@@ -56,6 +56,19 @@ struct ColliderEntry {
     size_t moverSlot = kNotMoving;
     static constexpr size_t kNotMoving = ~size_t(0);
     int id = 0;
+    /// The collider's trigger flag and its object's layer, kept here for the queries'
+    /// filter so that a collider they pass by costs them no look at its object. The
+    /// layer is read again after any object's layer changes.
+    bool trigger = false;
+    int Layer(uint64_t layerEpoch) const {
+        if (layerEpoch_ != layerEpoch) ReadLayer(layerEpoch);
+        return layer_;
+    }
+    /// Its place among the world's triggers while it is one and listed.
+    size_t triggerSlot = kNotATrigger;
+    static constexpr size_t kNotATrigger = ~size_t(0);
+    /// Waiting in the world's list of static simulation shapes to rebuild.
+    bool mirrorQueued = false;
     size_t slot = 0;
     ColliderGeometry geometry;
     std::vector<ChainLink> chain;
@@ -83,6 +96,11 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionShape> mirror;
     MirrorKey mirrorKey;
     bool mirrorDirty = true;
+
+private:
+    void ReadLayer(uint64_t layerEpoch) const;
+    mutable int layer_ = 0;
+    mutable uint64_t layerEpoch_ = ~uint64_t(0);
 };
 
 /// A rigid body's place in the world.
@@ -231,6 +249,8 @@ private:
     /// proxy box.
     void PassBox(ColliderEntry& e);
     void RefreshMirror(ColliderEntry& e);
+    /// Marks the static shape out of date; only simulated colliders have one.
+    void MirrorChanged(ColliderEntry& e);
     void PrepareBody(BodyEntry& b, float dt);
     void RebuildBodyShape(BodyEntry& b);
     void PlaceBody(BodyEntry& b);
@@ -260,6 +280,10 @@ private:
     std::vector<ColliderEntry*> movers_;
     static constexpr size_t kMostMovers = 2;
     std::vector<BodyEntry*> bodies_;
+    /// Listed triggers, for the step's search for what touches them.
+    std::vector<ColliderEntry*> triggers_;
+    /// Simulated colliders whose static shape is out of date.
+    std::vector<ColliderEntry*> mirrorsDue_;
     std::vector<PairState> triggerPairs_;  // sorted by ids
     std::vector<PairState> contactPairs_;  // sorted by ids
     std::vector<PhysicsEvent> pendingExits_;

@@ -25,7 +25,9 @@ GameObject* GameObject::Create(std::string name) {
 
 void GameObject::SetLayer(int layer) {
     assert(layer >= 0 && layer < 32);
+    if (layer_ == layer) return;
     layer_ = layer;
+    ++layerEpoch_;
 }
 
 void GameObject::SetActive(bool value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     /// 0..31.
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    /// Increases whenever any object's layer changes (lets caches of layers stay).
+    static uint64_t LayerEpoch() { return layerEpoch_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -127,9 +130,12 @@ private:
     // object without colliders costs it no look through the components. Declared
     // before the components, so that it outlives them.
     int physicsColliders_ = 0;
+    // The one it lists, while there is exactly one; a sync then goes straight to it.
+    Component* physicsCollider_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint64_t layerEpoch_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

@@ -73,7 +73,7 @@ GameObject* Instantiation::CopyTree(const GameObject& source, GameObject* parent
                                     CopyMap& copies) {
     GameObject* copy = maker.Make(source.name(), parentCopy);
     copy->tag_ = source.tag_;
-    copy->layer_ = source.layer_;
+    copy->SetLayer(source.layer_);
     copy->activeSelf_ = source.activeSelf_;
     copies[&source] = copy;
 

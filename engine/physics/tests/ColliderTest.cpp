@@ -179,6 +179,46 @@ TEST_F(Colliders, TerrainGridEditsAndBadInput) {
     EXPECT_TRUE(Physics::CheckSphere({0, 4, 0}, 0.2f));
 }
 
+// The world keeps what its queries filter on beside each collider, and goes straight
+// to an object's only collider when the object moves: each must follow changes made
+// after the collider joined.
+TEST_F(Colliders, QueriesFollowLayersTriggersAndCollidersChangedAfterJoining) {
+    GameObject* go = GameObject::Create("Box");
+    auto* box = go->AddComponent<BoxCollider>();
+    auto* sphere = go->AddComponent<SphereCollider>();
+    sphere->SetCenter({0, 3, 0});
+    EXPECT_NEAR(DropFromAbove(), 1.5f, 1e-5f);
+
+    go->SetLayer(LayerMask::kIgnoreRaycastLayer);
+    EXPECT_EQ(DropFromAbove(), -1.0f);
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, 10.0f, Physics::kAllLayers));
+    go->SetLayer(0);
+    EXPECT_NEAR(DropFromAbove(), 1.5f, 1e-5f);
+
+    sphere->SetIsTrigger(true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, hit, 10.0f,
+                                 Physics::kDefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider.get(), box);
+    sphere->SetIsTrigger(false);
+
+    // Two colliders, then one: the one left still moves with its object.
+    Object::DestroyImmediate(sphere);
+    EXPECT_NEAR(DropFromAbove(), 4.5f, 1e-5f);
+    go->transform()->SetPosition({0, 2, 0});
+    EXPECT_NEAR(DropFromAbove(), 2.5f, 1e-5f);
+    box->SetEnabled(false);
+    box->SetEnabled(true);
+    go->transform()->SetPosition({0, 3, 0});
+    EXPECT_NEAR(DropFromAbove(), 1.5f, 1e-5f);
+    // A copy has its original's layer from the start.
+    go->SetLayer(LayerMask::kIgnoreRaycastLayer);
+    Object::Instantiate(go, {0, 1, 0}, Quaternion::identity);
+    Object::DestroyImmediate(go);
+    EXPECT_EQ(DropFromAbove(), -1.0f);
+}
+
 TEST_F(Colliders, BoundsClosestPointsAndOwnRaycast) {
     GameObject* go = GameObject::Create("Box");
     go->transform()->SetPosition({1, 2, 3});
