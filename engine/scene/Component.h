@@ -15,7 +15,7 @@ class Transform;
 class Component : public Object {
 public:
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    Transform* transform() const { return transform_; }
     const std::string& name() const override;
     void SetName(std::string value) override;
     const std::string& tag() const;
@@ -51,6 +51,9 @@ private:
     friend class Runtime;
     friend class Instantiation;
     GameObject* gameObject_ = nullptr;
+    // The object's transform, kept by the object: the most asked-for thing about a
+    // component, answered without a look at the object.
+    Transform* transform_ = nullptr;
     bool awoken_ = false;
     bool destroyed_ = false;  // OnDestroy ran or the component is on its way out
 };

@@ -75,6 +75,8 @@ void GameObject::AttachTransform(std::unique_ptr<Transform> t) {
         components_.insert(components_.begin(), std::move(t));
         transform_ = fresh;
     }
+    for (const auto& c : components_)
+        c->transform_ = fresh;
     fresh->Touch();
 }
 
@@ -90,6 +92,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->transform_ = transform_;
     components_.push_back(std::move(c));
     if (template_) return raw;  // a template's behaviours never run
     Runtime& rt = Runtime::Get();
