@@ -157,7 +157,11 @@ void Runtime::ForEachActive(F&& f) {
     // what the test reads sends the rest of the pass back to testing each behaviour.
     const size_t count = behaviours_.size();
     if (!runsValid_) RefreshRuns();
+    // Behaviours lie all over the heap, and most callbacks do little: reading the
+    // next few ahead keeps the pass from waiting on memory at every one.
+    constexpr size_t kAhead = 4;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(behaviours_[i + kAhead]);
         Behaviour* b = behaviours_[i];
         if (runsValid_ ? !runs_[i] : !Runs(b)) continue;
         Guard([&] { f(b); });
