@@ -198,8 +198,7 @@ TEST_F(Colliders, QueriesFollowLayersTriggersAndCollidersChangedAfterJoining) {
     sphere->SetIsTrigger(true);
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down, hit, 10.0f,
-                                 Physics::kDefaultRaycastLayers,
-                                 QueryTriggerInteraction::Ignore));
+                                 Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider.get(), box);
     sphere->SetIsTrigger(false);
 
