@@ -21,8 +21,7 @@ void World::Add(Rigidbody& rb) {
     rb.entry_ = std::make_unique<BodyEntry>();
     BodyEntry& b = *rb.entry_;
     b.rigidbody = &rb;
-    b.slot = bodies_.size();
-    bodies_.push_back(&b);
+    Enlist(bodies_, &BodyEntry::slot, b);
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, placeholder_.get());
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserIndex(kBodyTag);
@@ -39,9 +38,7 @@ void World::Remove(Rigidbody& rb) {
     rb.velocity_ = V(b.body->getLinearVelocity());
     rb.angularVelocity_ = V(b.body->getAngularVelocity());
     RemoveBodyFromWorld(b);
-    bodies_[b.slot] = bodies_.back();
-    bodies_[b.slot]->slot = b.slot;
-    bodies_.pop_back();
+    Unlist(bodies_, &BodyEntry::slot, b);
     rb.entry_.reset();
     // Its colliders become static (or join a body further up) right away.
     for (ColliderEntry* e : colliders_) {

@@ -50,8 +50,7 @@ void World::Add(Collider& c) {
     ColliderEntry& e = *c.entry_;
     e.collider = &c;
     e.id = c.GetInstanceID();
-    e.slot = colliders_.size();
-    colliders_.push_back(&e);
+    Enlist(colliders_, &ColliderEntry::slot, e);
     GameObject* go = c.gameObject();
     go->physicsCollider_ = ++go->physicsColliders_ == 1 ? &c : nullptr;
     UpdateAttachment(e);
@@ -69,9 +68,7 @@ void World::Remove(Collider& c) {
                      static_cast<ColliderEntry*>(nullptr));
     }
     Extract(e);
-    colliders_[e.slot] = colliders_.back();
-    colliders_[e.slot]->slot = e.slot;
-    colliders_.pop_back();
+    Unlist(colliders_, &ColliderEntry::slot, e);
     // A sync finds the one left, if one is (this may run as the object goes).
     GameObject* go = c.gameObject();
     --go->physicsColliders_;
@@ -110,10 +107,7 @@ void World::Insert(ColliderEntry& e) {
     e.mirror.reset();
     e.mirrorKey = {};
     MirrorChanged(e);
-    if (e.trigger) {
-        e.triggerSlot = triggers_.size();
-        triggers_.push_back(&e);
-    }
+    if (e.trigger) Enlist(triggers_, &ColliderEntry::triggerSlot, e);
     // Triggers and colliders riding on a body are found by the queries alone.
     if (!e.simulated) return;
     e.object = std::make_unique<btCollisionObject>();
@@ -138,9 +132,7 @@ void World::Extract(ColliderEntry& e) {
     if (e.mirrorQueued) std::erase(mirrorsDue_, &e);
     e.mirrorQueued = false;
     if (e.triggerSlot != ColliderEntry::kNotATrigger) {
-        triggers_[e.triggerSlot] = triggers_.back();
-        triggers_[e.triggerSlot]->triggerSlot = e.triggerSlot;
-        triggers_.pop_back();
+        Unlist(triggers_, &ColliderEntry::triggerSlot, e);
         e.triggerSlot = ColliderEntry::kNotATrigger;
     }
     e.simulated = false;
@@ -187,15 +179,12 @@ void World::SetProxyBox(ColliderEntry& e) {
 void World::AddMover(ColliderEntry& e) {
     if (e.moverSlot != ColliderEntry::kNotMoving) return;
     if (movers_.size() >= kMostMovers) FlushMovers();
-    e.moverSlot = movers_.size();
-    movers_.push_back(&e);
+    Enlist(movers_, &ColliderEntry::moverSlot, e);
 }
 
 void World::DropMover(ColliderEntry& e) {
     if (e.moverSlot == ColliderEntry::kNotMoving) return;
-    movers_[e.moverSlot] = movers_.back();
-    movers_[e.moverSlot]->moverSlot = e.moverSlot;
-    movers_.pop_back();
+    Unlist(movers_, &ColliderEntry::moverSlot, e);
     e.moverSlot = ColliderEntry::kNotMoving;
 }
 
@@ -262,14 +251,12 @@ void World::UpdateAttachment(ColliderEntry& e) {
 }
 
 void World::MirrorChanged(ColliderEntry& e) {
-    e.mirrorDirty = true;
     if (!e.simulated || e.mirrorQueued) return;
     e.mirrorQueued = true;
     mirrorsDue_.push_back(&e);
 }
 
 void World::RefreshMirror(ColliderEntry& e) {
-    e.mirrorDirty = false;
     if (!e.object || !e.simulated) return;
     const MirrorKey key = KeyOf(e.geometry);
     if (!e.mirror || !(key == e.mirrorKey)) {

@@ -78,7 +78,7 @@ void World::Step(float dt) {
     FlushMovers();
     for (ColliderEntry* e : mirrorsDue_) {
         e->mirrorQueued = false;
-        if (e->simulated && e->mirrorDirty) RefreshMirror(*e);
+        RefreshMirror(*e);
     }
     mirrorsDue_.clear();
     bool anyBody = false;

@@ -67,7 +67,8 @@ struct ColliderEntry {
     /// Its place among the world's triggers while it is one and listed.
     size_t triggerSlot = kNotATrigger;
     static constexpr size_t kNotATrigger = ~size_t(0);
-    /// Waiting in the world's list of static simulation shapes to rebuild.
+    /// The static simulation shape is out of date: the entry waits in the world's
+    /// list of shapes to rebuild.
     bool mirrorQueued = false;
     size_t slot = 0;
     ColliderGeometry geometry;
@@ -95,7 +96,6 @@ struct ColliderEntry {
     /// The static simulation shape (when simulated).
     std::unique_ptr<btCollisionShape> mirror;
     MirrorKey mirrorKey;
-    bool mirrorDirty = true;
 
 private:
     void ReadLayer(uint64_t layerEpoch) const;

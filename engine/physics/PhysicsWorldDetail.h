@@ -28,6 +28,22 @@ inline constexpr double kProxySlack = 0.1;
 // Contacts this far apart or less count as touching for the collision callbacks.
 inline constexpr float kContactOffset = 0.01f;
 
+/// Adds `item` to the end of `list` and notes its place in item.*slot.
+template <class T>
+void Enlist(std::vector<T*>& list, size_t T::*slot, T& item) {
+    item.*slot = list.size();
+    list.push_back(&item);
+}
+
+/// Takes `item` out of `list`, moving the last one into its place.
+template <class T>
+void Unlist(std::vector<T*>& list, size_t T::*slot, const T& item) {
+    T* last = list.back();
+    list[item.*slot] = last;
+    last->*slot = item.*slot;
+    list.pop_back();
+}
+
 inline btTransform Pose(const Vector3& p, const Quaternion& q) {
     return btTransform(Bt(q), Bt(p));
 }

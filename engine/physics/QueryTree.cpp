@@ -53,8 +53,12 @@ int QueryTree::Insert(const glm::dvec3& lo, const glm::dvec3& hi, ColliderEntry*
     return leaf;
 }
 
+bool QueryTree::HasLeaf(int leaf) const {
+    return leaf >= 0 && leaf < static_cast<int>(nodes_.size()) && nodes_[leaf].height == 0;
+}
+
 void QueryTree::Remove(int leaf) {
-    if (leaf < 0 || leaf >= static_cast<int>(nodes_.size()) || nodes_[leaf].height != 0) {
+    if (!HasLeaf(leaf)) {
         Debug::LogError("The physics query tree was asked to remove a leaf it doesn't have");
         return;
     }
@@ -64,7 +68,7 @@ void QueryTree::Remove(int leaf) {
 }
 
 void QueryTree::Move(int leaf, const glm::dvec3& lo, const glm::dvec3& hi) {
-    if (leaf < 0 || leaf >= static_cast<int>(nodes_.size()) || nodes_[leaf].height != 0) {
+    if (!HasLeaf(leaf)) {
         Debug::LogError("The physics query tree was asked to move a leaf it doesn't have");
         return;
     }

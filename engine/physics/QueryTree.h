@@ -87,6 +87,7 @@ private:
         std::vector<int> spill_;
     };
 
+    bool HasLeaf(int leaf) const;
     int Allocate();
     void Free(int n);
     /// The node a new leaf with box lo..hi is best paired with.
